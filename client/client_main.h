@@ -1,0 +1,4 @@
+// The client's start-up and frame loop.
+#pragma once
+
+int ClientMain(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "common/sim/maps.h"
+
+void ScanMaps() {}

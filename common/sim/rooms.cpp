@@ -1,0 +1,3 @@
+#include "common/sim/rooms.h"
+
+void SimulationTick() {}

@@ -1,0 +1,3 @@
+#include "common/sim/settings.h"
+
+void ReadRoomSettings(const std::string&) {}
