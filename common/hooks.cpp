@@ -10,10 +10,18 @@ void StdoutPrint(const std::string& line) {
 }
 }  // namespace
 
-TProgramHooks Hooks{StdoutPrint, nullptr, nullptr, nullptr, false};
+namespace {
+TProgramHooks DefaultHooks() {
+  TProgramHooks hooks{};
+  hooks.Print = StdoutPrint;
+  return hooks;
+}
+}  // namespace
+
+TProgramHooks Hooks = DefaultHooks();
 
 void ResetHooks() {
-  Hooks = TProgramHooks{StdoutPrint, nullptr, nullptr, nullptr, false};
+  Hooks = DefaultHooks();
 }
 
 void ConsolePrint(const std::string& line) {

@@ -8,6 +8,38 @@
 struct TRoom;
 struct TPlayer;
 
+// Effect kinds passed to Hooks.Effect (the client's effect pictures; the two
+// missile ends share one picture at different sizes).
+enum THookEffect : int {
+  heBlood = 0,
+  heWallPuff = 1,
+  heSpawn = 2,
+  heFlameEnd = 3,  // drawn at size 1.15
+  heRocketTrail = 4,
+  heExplosion = 5,  // the missile-end picture at size 1.75
+};
+
+// Sample numbers passed to Hooks.Sound, in the client's loading order.
+enum THookSound : int {
+  hsMeat = 0,
+  hsFire,
+  hsWeapon,
+  hsChain,
+  hsDeath,
+  hsExplode,
+  hsNoAmmo,
+  hsAmmo,
+  hsChat,
+  hsHealth,
+  hsArmor,
+  hsScore,
+  hsSpawn,
+  hsMenu,
+  hsGun0 = 14,        // + weapon number
+  hsTeamDeath0 = 22,  // + 2 * team
+  hsTeamPain0 = 23,   // + 2 * team
+};
+
 struct TProgramHooks {
   // One complete console line (the server prints it to stdout).
   void (*Print)(const std::string& line);
@@ -19,6 +51,18 @@ struct TProgramHooks {
   void (*Sound)(TRoom& room, int sample, float x, float y, int slot);
   // Whether this program is the client (client-only rules of the shared core).
   bool isClient;
+  // Client: its own log writer takes over the room log (counting, overlay, sounds).
+  void (*AddLogMessage)(TRoom& room, uint8_t color, const std::string& text);
+  // Server: writes the results file of a finished match when one is pending.
+  void (*WriteResults)(TRoom& room);
+  // Client: a player died and stays in the game (corpse and death sound).
+  void (*PlayerDied)(TPlayer& p);
+  // Client: a map load, room reset or match reset clears the effect lists.
+  void (*RoomCleared)(TRoom& room);
+  // Client: one tick of a running match (advances the client tick counter).
+  void (*MatchTick)(TRoom& room);
+  // Client: its extras of a slot's tick in a local game (drawn position, pain sound).
+  void (*ClientPlayerTick)(TPlayer& p);
 };
 
 extern TProgramHooks Hooks;

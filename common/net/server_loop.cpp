@@ -1,9 +1,289 @@
 #include "common/net/server_loop.h"
 
+#include <cmath>
+
+#include "common/net/messages.h"
+#include "common/net/packet.h"
+#include "common/net/server_throttle.h"
+#include "common/net/update.h"
+#include "common/sim/movement.h"
+#include "common/sim/rooms.h"
+#include "common/sim/settings.h"
+#include "common/sim/weapons.h"
 #include "common/sim/world.h"
+#include "server/admin.h"
+#include "server/bans.h"
+
+namespace {
+constexpr uint16_t PingInterval = 120;
+constexpr uint16_t UpdateSilenceLimit = 60;
+// A flood must not stall the tick: what is left waits in the socket for the next pass.
+constexpr int MaxDatagramsPerTick = 2048;
+// Chat flood rule: each line costs ChatLineCost ticks of ChatDelay; a line is taken
+// while ChatDelay leaves room for it under ChatBurst (three lines at once, then one
+// every ChatLineCost ticks). A dropped line adds ChatPenalty, up to ChatDelayCap.
+constexpr uint16_t ChatLineCost = 40;
+constexpr uint16_t ChatBurst = 120;
+constexpr uint16_t ChatPenalty = 60;
+constexpr uint16_t ChatDelayCap = 300;
+
+uint32_t Clock() {
+  return PacerNow();
+}
+
+void Reply(uint32_t address, uint16_t port) {
+  SendPacket(address, port);
+}
+
+void ReplyByte(uint8_t id) {
+  uint32_t address = SenderAddress();
+  uint16_t port = SenderPort();
+  ComposeByteMessage(id);
+  Reply(address, port);
+}
+
+void HandleInfoQuery() {
+  uint32_t address = SenderAddress();
+  uint16_t port = SenderPort();
+  if (ReadByte() != ProtocolVersion) return ReplyByte(MsgWrongVersion);
+  uint32_t stamp = uint32_t(ReadInt32());
+  if (!InfoQueryAllowed(address)) return;
+  ComposeInfo(ServerName, stamp);
+  Reply(address, port);
+}
+
+void SendAccepted(const TPlayer& p) {
+  if (!p.Room) return;
+  ComposeAccepted(*p.Room, p.LogCursor);
+  Reply(p.Address, p.Port);
+}
+
+void HandleConnect() {
+  uint32_t address = SenderAddress();
+  uint16_t port = SenderPort();
+  uint8_t version = ReadByte();
+  uint8_t roomIndex = ReadByte();
+  std::string name = ReadString();
+  std::string password = ReadString();
+  if (version != ProtocolVersion) return ReplyByte(MsgWrongVersion);
+  if (roomIndex >= RoomCount || roomIndex >= Rooms.size()) return ReplyByte(MsgWrongRoom);
+  if (name.size() > size_t(MaxNameLength)) return ReplyByte(MsgBadName);
+  bool rights = CheckRconPassword(address, password, RconPassword);
+  uint8_t slot = ConnectPlayer(address, port, roomIndex, rights, false, 0, name);
+  if (slot == 0) return ReplyByte(MsgRoomFull);
+  SendAccepted(Players[slot]);
+}
+
+// A reported facing or position that is not a number is ignored; the rest applies.
+void TakeReportedPosition(TPlayer& p) {
+  float angle = ReadSingle(), x = ReadSingle(), y = ReadSingle();
+  if (!std::isfinite(angle)) angle = p.Angle;
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    x = p.X;
+    y = p.Y;
+  }
+  AcceptClientPosition(p, angle, x, y);
+}
+
+void HandleInput(uint8_t slot, uint8_t id) {
+  TPlayer& p = Players[slot];
+  AcknowledgeLog(slot, ReadWord());
+  uint8_t flags = ReadByte();
+  p.AutoSwitch = (flags & InputAutoSwitch) != 0;
+  p.FullRate = (flags & InputFullRate) != 0;
+  p.LagComp = (flags & InputLagComp) != 0;
+  uint8_t wantedTeam = (flags >> InputTeamShift) & 3;
+  if (!p.Room || p.Room->ResetTimer > 0) return;
+  uint8_t command = ReadByte();
+  if (p.State == psSpectator && command == 12) p.Team = wantedTeam;
+  if (id == MsgInputMove && p.State == psAlive) TakeReportedPosition(p);
+  PlayerCommand(p, command);
+}
+
+void HandleChat(uint8_t slot) {
+  TPlayer& p = Players[slot];
+  std::string text = ReadString();
+  if (text.size() > size_t(MaxChatLength)) text.resize(MaxChatLength);
+  if (!p.Room || !AcceptChatLine(slot)) return;
+  RoomMessage(*p.Room, lcChat, p.Name + ": " + text);
+}
+
+void HandleMapRequest(uint8_t slot) {
+  const TPlayer& p = Players[slot];
+  uint8_t part = ReadByte();
+  if (part >= MapPartCount || !p.Room) return;
+  ComposeMapPart(part, p.Room->MapIndex);
+  Reply(p.Address, p.Port);
+}
+
+void HandlePong(uint8_t slot) {
+  TPlayer& p = Players[slot];
+  uint32_t stamp = uint32_t(ReadInt32());
+  if (stamp != p.PingStamp) return;
+  uint32_t elapsed = Clock() - p.PingStamp;
+  p.Ping = uint16_t(elapsed > 0xFFFF ? 0xFFFF : elapsed);
+  p.PingAnswered = 1;
+}
+
+bool NeedsConnection(uint8_t id) {
+  switch (id) {
+    case MsgInput:
+    case MsgInputMove:
+    case MsgChat:
+    case MsgCommand:
+    case MsgMapRequest:
+    case MsgPing:
+    case MsgPong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Dispatch(uint8_t id, uint8_t slot) {
+  TPlayer& p = Players[slot];
+  switch (id) {
+    case MsgConnect:
+      return SendAccepted(p);
+    case MsgLeave:
+      return SetPlayerState(p, psFree, true);
+    case MsgInput:
+    case MsgInputMove:
+      return HandleInput(slot, id);
+    case MsgChat:
+      return HandleChat(slot);
+    case MsgCommand: {
+      std::string line = ReadString();
+      return HandleCommand(line, slot);
+    }
+    case MsgMapRequest:
+      return HandleMapRequest(slot);
+    case MsgPing: {
+      uint32_t stamp = uint32_t(ReadInt32());
+      ComposeStamp(MsgPong, stamp);
+      return Reply(p.Address, p.Port);
+    }
+    case MsgPong:
+      return HandlePong(slot);
+    default:
+      return;
+  }
+}
+
+void SendPing(TPlayer& p) {
+  uint32_t clock = Clock();
+  if (p.PingStamp != 0 && p.PingAnswered == 0) {
+    uint32_t grown = p.Ping + (clock - p.PingStamp);
+    p.Ping = uint16_t(grown > 0xFFFF ? 0xFFFF : grown);
+  }
+  p.PingTimer = PingInterval;
+  p.PingAnswered = 0;
+  p.PingStamp = clock;
+  ComposeStamp(MsgPing, clock);
+  Reply(p.Address, p.Port);
+}
+
+bool IsConnectedHuman(const TPlayer& p) {
+  return p.State >= psSpectator && !p.IsBot;
+}
+
+void SendPings() {
+  for (int s = 1; s < MaxSlots; s++)
+    if (IsConnectedHuman(Players[s]) && Players[s].PingTimer == 0) SendPing(Players[s]);
+}
+
+bool UpdateDue(const TPlayer& p, const TRoom& room) {
+  return IsConnectedHuman(p) && p.Room == &room && p.IdleTicks < UpdateSilenceLimit &&
+         p.SendTimer == 0;
+}
+
+void SendRoomUpdates(TRoom& room) {
+  int32_t recipientOffset = -1;
+  int32_t sharedEnd = 0;
+  for (int s = 1; s < MaxSlots; s++) {
+    TPlayer& p = Players[s];
+    if (!UpdateDue(p, room)) continue;
+    // The shared part is encoded once, by the first due recipient, and reused.
+    if (recipientOffset < 0) {
+      recipientOffset = PutUpdateShared(room);
+      sharedEnd = PacketCursor;
+    }
+    PatchRecipient(recipientOffset, uint8_t(s));
+    PacketCursor = sharedEnd;
+    PutUpdateTail(room, p);
+    Reply(p.Address, p.Port);
+    p.SendTimer = p.FullRate ? 1 : 2;
+  }
+}
+}  // namespace
 
 void DeriveStartupTables() {
+  DeriveFireShowThreshold();
   DeriveAmmoTables();
 }
-void ServerReceive() {}
-void ServerSend() {}
+
+uint8_t FindClient(uint32_t address, uint16_t port) {
+  for (int s = 1; s < MaxSlots; s++) {
+    TPlayer& p = Players[s];
+    if (IsConnectedHuman(p) && p.Address == address && p.Port == port) {
+      p.IdleTicks = 0;
+      return uint8_t(s);
+    }
+  }
+  return 0;
+}
+
+void HandleDatagram() {
+  if (IsBanned(SenderAddress(), false)) return;
+  uint8_t id = ReadByte();
+  if (id == MsgQueryInfo) return HandleInfoQuery();
+  uint8_t slot = FindClient(SenderAddress(), SenderPort());
+  if (slot != 0) return Dispatch(id, slot);
+  if (id == MsgConnect) return HandleConnect();
+  if (NeedsConnection(id)) ReplyByte(MsgNotConnected);
+}
+
+void ServerReceive() {
+  AgeBans();
+  ThrottleTick();
+  BeginPacket();
+  for (int n = 0; n < MaxDatagramsPerTick && ReceivePacket() > 0; n++) HandleDatagram();
+}
+
+void ServerSend() {
+  SendPings();
+  for (size_t r = 0; r < Rooms.size() && r < RoomCount; r++)
+    if (Rooms[r].ClientCount > Rooms[r].BotCount) SendRoomUpdates(Rooms[r]);
+  Advertise();
+}
+
+bool AcceptChatLine(uint8_t slot) {
+  TPlayer& p = Players[slot];
+  if (p.RconGranted) return true;
+  if (p.ChatDelay + ChatLineCost > ChatBurst) {
+    uint32_t delay = p.ChatDelay + ChatPenalty;
+    p.ChatDelay = uint16_t(delay > ChatDelayCap ? ChatDelayCap : delay);
+    return false;
+  }
+  p.ChatDelay = uint16_t(p.ChatDelay + ChatLineCost);
+  return true;
+}
+
+void AcknowledgeLog(uint8_t slot, uint16_t ack) {
+  TPlayer& p = Players[slot];
+  if (!p.Room) return;
+  uint16_t count = p.Room->LogCount;
+  // The cursor follows the client's own count, never past the room's: the lines
+  // after the acknowledged batch are then offered next, so none is skipped.
+  if (p.LogCursor > count)
+    p.LogCursor = count;
+  else if (ack < p.LogCursor)
+    p.LogCursor = ack;
+  else
+    p.LogCursor = ack < count ? ack : count;
+}
+
+void ResetServerLoop() {
+  AdvertDelay = 0;
+  ResetThrottle();
+}

@@ -1,0 +1,7 @@
+#include "client/client_hooks.h"
+
+TClientHooks ClientHooks{};
+
+void ResetClientHooks() {
+  ClientHooks = TClientHooks{};
+}

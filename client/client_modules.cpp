@@ -1,0 +1,11 @@
+#include "client/client_modules.h"
+
+#include "client/audio/sound.h"
+#include "client/game_view.h"
+#include "client/render/editor.h"
+
+void InstallClientModules() {
+  InstallPlayHooks();
+  InstallEditorHooks();
+  InstallSoundHooks();
+}
