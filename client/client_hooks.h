@@ -51,6 +51,10 @@ struct TClientHooks {
   void (*EditorInit)();                 // start-up step 11
   void (*ResetDemoState)();             // start-up step 7 (client room)
   void (*ScanDemos)();                  // start-up step 19
+  // Demo playback requested from the menu (demos/<name>), and the list that
+  // ScanDemos made: entry i's name and size text, false past the end.
+  void (*PlayDemo)(const std::string& name);
+  bool (*DemoListEntry)(int index, std::string* name, std::string* size);
   void (*ResetClientWorld)();           // start-up step 18
   void (*RequestMenuRebuild)();         // start-up step 15, fullscreen switch in the menu
   void (*LayoutHud)();                  // screen geometry changed (HUD top, gun positions)

@@ -44,13 +44,11 @@ void BotAddCommand(TRoom& r, const Words& w) {
     BotAdd(r, r.BotSkill, "");
 }
 
-// Commands that change a room setting; true when word 1 was one of them.
+// Commands that change a room setting from word 2; true when word 1 was one of them.
+// Without a value they fall through to nothing, like every short command.
 bool SettingCommand(TRoom& r, const Words& w) {
+  if (w.size() < 3) return false;
   const std::string& cmd = w[1];
-  if (w.size() < 3)
-    return cmd == "roomname" || cmd == "maxplayers" || cmd == "maxclients" || cmd == "fraglimit" ||
-           cmd == "timelimit" || cmd == "flags" || cmd == "resettime" || cmd == "deathtime" ||
-           cmd == "voteratio";
   const std::string& v = w[2];
   if (cmd == "roomname") {
     r.RoomName = Cut255(v);

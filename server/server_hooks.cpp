@@ -4,6 +4,7 @@
 
 #include "common/hooks.h"
 #include "common/sim/world.h"
+#include "server/results.h"
 
 namespace {
 void PrintRoomLine(TRoom& room, uint8_t, const std::string& text) {
@@ -29,4 +30,5 @@ void InstallServerHooks() {
   ResetHooks();
   Hooks.RoomLine = PrintRoomLine;
   Hooks.isClient = false;
+  InstallResultsHook();
 }

@@ -60,13 +60,29 @@ void ComposeStamp(uint8_t id, uint32_t stamp) {
   WriteInt32(int32_t(stamp));
 }
 
+int32_t RoomInfoSize(const TRoom& room) {
+  auto text = [](const std::string& t) { return int32_t(1 + (t.size() > 255 ? 255 : t.size())); };
+  return text(room.RoomName) + 11 + text(room.MapName);
+}
+
 void ComposeInfo(const std::string& serverName, uint32_t stamp) {
   ComposeByteMessage(MsgInfo);
   WriteString(serverName);
   WriteInt32(int32_t(stamp));
+  // Only whole room blocks go out: with long names not all 32 rooms fit one
+  // datagram, and a cut block would show the client rooms that do not exist.
+  int32_t countAt = PacketCursor;
+  WriteByte(0);
   size_t count = Rooms.size() < RoomCount ? Rooms.size() : RoomCount;
-  WriteByte(uint8_t(count));
-  for (size_t i = 0; i < count; i++) PutRoomInfo(Rooms[i]);
+  uint8_t sent = 0;
+  for (size_t i = 0; i < count && PacketCursor + RoomInfoSize(Rooms[i]) <= PacketSize; i++) {
+    PutRoomInfo(Rooms[i]);
+    sent++;
+  }
+  int32_t end = PacketCursor;
+  PacketCursor = countAt;
+  WriteByte(sent);
+  PacketCursor = end;
 }
 
 void ComposeAccepted(const TRoom& room, uint16_t logCount) {

@@ -70,12 +70,15 @@ struct TRoomInfo {
 void PutRoomInfo(const TRoom& room, FILE* f = nullptr);
 // Reads a RoomInfo block from the packet (or a demo file).
 TRoomInfo GetRoomInfo(FILE* f = nullptr);
+// Bytes of a room's RoomInfo block.
+int32_t RoomInfoSize(const TRoom& room);
 // Copies a block's fields into a room (the client's room, a demo's room).
 void ApplyRoomInfo(TRoom& room, const TRoomInfo& info);
 
 // Composers: each starts a fresh packet and leaves it ready for SendPacket.
 void ComposeByteMessage(uint8_t id);            // refusals, MsgLeave, MsgNotConnected, MsgAdvert
 void ComposeStamp(uint8_t id, uint32_t stamp);  // MsgPing, MsgPong
+// The room list: as many whole RoomInfo blocks as fit, with their count.
 void ComposeInfo(const std::string& serverName, uint32_t stamp);
 void ComposeAccepted(const TRoom& room, uint16_t logCount);
 // Part of the map text of Maps[mapIndex]; part 0 carries the map name first.

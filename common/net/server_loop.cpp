@@ -19,13 +19,22 @@ constexpr uint16_t PingInterval = 120;
 constexpr uint16_t UpdateSilenceLimit = 60;
 // A flood must not stall the tick: what is left waits in the socket for the next pass.
 constexpr int MaxDatagramsPerTick = 2048;
-// Chat flood rule: each line costs ChatLineCost ticks of ChatDelay; a line is taken
-// while ChatDelay leaves room for it under ChatBurst (three lines at once, then one
-// every ChatLineCost ticks). A dropped line adds ChatPenalty, up to ChatDelayCap.
-constexpr uint16_t ChatLineCost = 40;
-constexpr uint16_t ChatBurst = 120;
+// Chat flood rule: a fourth line within ChatWindow ticks of three accepted ones mutes
+// the player for ChatMute ticks (ChatDelay); every line sent while muted is dropped
+// and adds ChatPenalty, up to ChatDelayCap. A line a second never comes near it.
+constexpr int ChatBurst = 3;
+constexpr uint32_t ChatWindow = 120;
+constexpr uint16_t ChatMute = 120;
 constexpr uint16_t ChatPenalty = 60;
 constexpr uint16_t ChatDelayCap = 300;
+
+uint32_t loopTicks = ChatWindow;
+// Ticks of each slot's last accepted chat lines, newest first.
+uint32_t chatStamps[MaxSlots][ChatBurst];
+
+void ForgetChat(uint8_t slot) {
+  for (uint32_t& stamp : chatStamps[slot]) stamp = 0;
+}
 
 uint32_t Clock() {
   return PacerNow();
@@ -71,6 +80,7 @@ void HandleConnect() {
   bool rights = CheckRconPassword(address, password, RconPassword);
   uint8_t slot = ConnectPlayer(address, port, roomIndex, rights, false, 0, name);
   if (slot == 0) return ReplyByte(MsgRoomFull);
+  ForgetChat(slot);
   SendAccepted(Players[slot]);
 }
 
@@ -244,6 +254,7 @@ void HandleDatagram() {
 }
 
 void ServerReceive() {
+  loopTicks++;
   AgeBans();
   ThrottleTick();
   BeginPacket();
@@ -260,12 +271,15 @@ void ServerSend() {
 bool AcceptChatLine(uint8_t slot) {
   TPlayer& p = Players[slot];
   if (p.RconGranted) return true;
-  if (p.ChatDelay + ChatLineCost > ChatBurst) {
-    uint32_t delay = p.ChatDelay + ChatPenalty;
+  uint32_t* stamps = chatStamps[slot];
+  bool burstFull = stamps[ChatBurst - 1] != 0 && loopTicks - stamps[ChatBurst - 1] < ChatWindow;
+  if (p.ChatDelay > 0 || burstFull) {
+    uint32_t delay = p.ChatDelay > 0 ? p.ChatDelay + ChatPenalty : ChatMute;
     p.ChatDelay = uint16_t(delay > ChatDelayCap ? ChatDelayCap : delay);
     return false;
   }
-  p.ChatDelay = uint16_t(p.ChatDelay + ChatLineCost);
+  for (int i = ChatBurst - 1; i > 0; i--) stamps[i] = stamps[i - 1];
+  stamps[0] = loopTicks;
   return true;
 }
 
@@ -285,5 +299,7 @@ void AcknowledgeLog(uint8_t slot, uint16_t ack) {
 
 void ResetServerLoop() {
   AdvertDelay = 0;
+  loopTicks = ChatWindow;  // a first line is never inside an old window
+  for (int s = 0; s < MaxSlots; s++) ForgetChat(uint8_t(s));
   ResetThrottle();
 }

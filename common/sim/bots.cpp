@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float BotWalkRadius = BotRadius;
 constexpr float GoalReached = 2.0f;  // an enemy's last position closer than this is dropped
 constexpr float RoamReached = 1.0f;
 constexpr float NearRoam = 1.3f;  // closer than this the bot turns faster
@@ -286,11 +285,11 @@ void Steer(TPlayer& b) {
 void Walk(TPlayer& b) {
   const TRoom& room = RoomOf(b);
   const float oldX = b.X, oldY = b.Y;
-  Move(room, b.X, b.Y, b.BotMoveAngle, BotWalkRadius, 0);
+  Move(room, b.X, b.Y, b.BotMoveAngle, BotRadius, 0);
   b.BotMoveAngle = AngleTo(oldX, oldY, b.X, b.Y);
   if (b.X == oldX && b.Y == oldY) {
     b.BotMoveAngle = NormAngle(b.BotMoveAngle + float(RandomInt(360)));
-    Move(room, b.X, b.Y, b.BotMoveAngle, BotWalkRadius, 0);
+    Move(room, b.X, b.Y, b.BotMoveAngle, BotRadius, 0);
   }
 }
 

@@ -25,7 +25,7 @@ void BotThink(TPlayer& b);
 // Hooks BotTopUp and BotThink into the room and player ticks.
 void InstallBotSteps();
 
-// The brain's steps.
+// The brain's steps; b must belong to a room.
 bool IsEnemy(int slot, const TPlayer& b);
 void PickTarget(TPlayer& b);
 bool TargetVisible(TPlayer& b);

@@ -157,6 +157,7 @@ void ResetServerSettingsFile() {
 }
 
 void ReadRoomSettingsText(const std::string& text) {
+  ResetServerSettingsFile();
   InstallBotSteps();
   InstallVoteSteps();
   CreateRooms(1);

@@ -12,7 +12,6 @@
 namespace {
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 constexpr double TickMs = 1000.0 / 60.0;
-constexpr uint8_t RiflePierces = wpRifle;
 constexpr int16_t ShockTicks = 12;
 
 void PlayEffect(TRoom& room, int kind, float x, float y) {
@@ -172,7 +171,7 @@ void HitscanShot(TPlayer& p, bool forShow) {
   if (!p.Room || p.Weapon >= WeaponCount) return;
   TRoom& room = *p.Room;
   const TWeaponInfo& w = Weapons[p.Weapon];
-  const bool pierce = p.Weapon == RiflePierces;
+  const bool pierce = p.Weapon == wpRifle;  // the rifle goes through everyone in line
   const bool teamRule = RoomHasFlag(room, rfTeams);
   const int ticksBack = LagTicks(p);
   THitSet hitSet;

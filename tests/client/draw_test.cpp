@@ -257,21 +257,22 @@ TEST_F(DrawTest, ReloadReplacesEveryPictureInPlace) {
   EXPECT_NE(FontGlyph['a'].Tex, nullptr);
 }
 
-TEST_F(DrawTest, LongChatLineIsRightAligned) {
+TEST_F(DrawTest, LongChatLineIsRightAlignedSoItsEndStaysVisible) {
   VidW = 800;
   VidH = 600;
   LayoutScreen();
   for (TImg& g : FontGlyph) g = SolidImg(0, 255, 0);
+  FreeImg(FontGlyph['|']);
+  FontGlyph['|'] = SolidImg(255, 0, 0);  // the cursor
   BlinkOn = true;
+  const uint32_t red = PackColor(255, 0, 0, 255);
   int y = HudTop - CharH;
   ClearScreen(ColBlack);
   DrawChatInput("short");
-  EXPECT_EQ(PixelAt(1, y + 1), PackColor(0, 255, 0, 255));
-  EXPECT_NE(PixelAt(VidW - 4, y + 1), PackColor(0, 255, 0, 255));
+  EXPECT_EQ(PixelAt(10 * 8 + 1, y + 1), red);  // "Say: short" then the cursor
   ClearScreen(ColBlack);
-  DrawChatInput(std::string(LineChars - 6, 'x'));  // "Say: " + text + cursor = LineChars
-  EXPECT_EQ(PixelAt(VidW - 4, y + 1), PackColor(0, 255, 0, 255));
-  EXPECT_NE(PixelAt(1, y + 1), PackColor(0, 255, 0, 255));
+  DrawChatInput(std::string(LineChars + 10, 'x'));
+  EXPECT_EQ(PixelAt(VidW - 4, y + 1), red);
 }
 
 TEST_F(DrawTest, FireTablesFromRefireTimes) {

@@ -48,7 +48,10 @@ class BotsTest : public ::testing::Test {
     StartWorld();
     ScanMaps();
   }
-  void TearDown() override { ResetHooks(); }
+  void TearDown() override {
+    ResetHooks();
+    ResetRoomSteps();
+  }
 };
 
 TEST_F(BotsTest, SkillTable) {
@@ -293,26 +296,36 @@ std::map<int, TBotRecord> PlayMatch(int ticks) {
 constexpr int ThreeMinutes = 3 * 3600;
 constexpr int FiveSeconds = 5 * 60;
 
+// Four bots and a watcher for three minutes: every bot frags, picks up items
+// (where the rules have items) and never stays on one spot for long.
+void ExpectLivelyMatch(const std::string& map, const std::string& flags) {
+  StartWorld();
+  ScanMaps();
+  StartRoom("bots_SS 1\nbots_MU 1\nbots_SO 1\nbots_OF 1\nflags " + flags, map);
+  ASSERT_EQ(Rooms[0].MapName, map);
+  const bool items = !RoomHasFlag(Rooms[0], rfInstagib);
+  SimulationTick();
+  const std::map<int, TBotRecord> records = PlayMatch(ThreeMinutes);
+  ASSERT_EQ(records.size(), 4u) << map;
+  for (const auto& [slot, r] : records) {
+    const std::string who = map + " " + flags + ": " + Players[slot].Name + " kills " +
+                            std::to_string(r.kills) + ", pickups " + std::to_string(r.pickups) +
+                            ", longest still " + std::to_string(r.longestStill);
+    EXPECT_GE(r.kills, 1) << who;
+    EXPECT_TRUE(!items || r.pickups >= 1) << who;
+    EXPECT_LE(r.longestStill, FiveSeconds) << who;
+  }
+}
+
 TEST_F(BotsTest, BotsPlayEveryMap) {
   ASSERT_GE(MapCount, 1);
-  for (int m = 0; m < MapCount; m++) {
-    const std::string name = Maps[m].Name;
-    StartWorld();
-    ScanMaps();
-    StartRoom("bots_SS 1\nbots_MU 1\nbots_SO 1\nbots_OF 1\nflags R", name);
-    ASSERT_EQ(Rooms[0].MapName, name);
-    SimulationTick();
-    const std::map<int, TBotRecord> records = PlayMatch(ThreeMinutes);
-    ASSERT_EQ(records.size(), 4u) << name;
-    for (const auto& [slot, r] : records) {
-      const std::string who = name + ": " + Players[slot].Name + " kills " +
-                              std::to_string(r.kills) + ", pickups " + std::to_string(r.pickups) +
-                              ", longest still " + std::to_string(r.longestStill);
-      EXPECT_GE(r.kills, 1) << who;
-      EXPECT_GE(r.pickups, 1) << who;
-      EXPECT_LE(r.longestStill, FiveSeconds) << who;
-    }
-  }
+  std::vector<std::string> names;
+  for (int m = 0; m < MapCount; m++) names.push_back(Maps[m].Name);
+  for (const std::string& name : names) ExpectLivelyMatch(name, "R");
+}
+
+TEST_F(BotsTest, InstagibBotsRoamAndFrag) {
+  ExpectLivelyMatch("sd1.default", "I");
 }
 
 TEST_F(BotsTest, SkilledBotsOutscoreClumsyOnes) {

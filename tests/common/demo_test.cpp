@@ -239,6 +239,21 @@ TEST_F(DemoTest, FrameRecordsNameThenStatusThenPingOncePerSecond) {
   room.DemoFile = nullptr;
 }
 
+TEST_F(DemoTest, FrameOfSixteenAlivePlayersStaysSmall) {
+  TRoom& room = simfix::AddRoom(simfix::BoxRows(20), rfRecordDemos, "big");
+  for (int i = 0; i < 16; i++) simfix::Spawned(room, "P" + std::to_string(i));
+  TMemFile m;
+  room.DemoFile = m.f;
+  room.DemoLogCursor = room.LogCount;
+  room.DemoSecondCounter = 5;
+  for (int s = 1; s <= 16; s++) room.DemoNames[s - 1] = Players[s].Name;
+  room.DemoFrameToggle = 1;
+  WriteDemoFrame(room);
+  // count, 16 x (slot, status, x, y, angle, health), empty log and missile sections
+  EXPECT_EQ(m.Take().size(), 1u + 16u * 9u + 1u + 1u);
+  room.DemoFile = nullptr;
+}
+
 // What the reader must reproduce for one slot.
 struct TSeen {
   std::string name;

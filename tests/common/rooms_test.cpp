@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/sim/maps.h"
+#include "common/sim/weapons.h"
 #include "sim_fixture.h"
 
 using namespace simfix;
@@ -86,23 +87,27 @@ TEST_F(RoomsTest, MapWithoutSpawnPointsSpawnsWherePlayerStands) {
 TEST_F(RoomsTest, DeadPlayerRespawnsWhenDeathTimeRunsOutButNeverWithDeathTimeZero) {
   TRoom& room = AddRoom(BoxRows(6, {" ."}));
   TPlayer& p = Spawned(room, "Di", 0, true);
-  SetPlayerState(p, psDead, false);
+  ASSERT_TRUE(Damage(p, 1000));
+  EXPECT_EQ(p.State, psDead);
   EXPECT_EQ(p.RespawnTimer, 600);
   Ticks(599);
   EXPECT_EQ(p.State, psDead);
   SimulationTick();
   EXPECT_EQ(p.State, psAlive);
 
+  // With DeathTime 0 only the fire command brings the player back, and not
+  // before a second has passed since the death.
   room.DeathTime = 0;
-  SetPlayerState(p, psDead, false);
-  p.SpawnDelay = 60;
-  Ticks(700);
+  ASSERT_TRUE(Damage(p, 1000));
+  Ticks(59);
+  PlayerCommand(p, 13);
   EXPECT_EQ(p.State, psDead);
-  // Without force, spawning waits for the spawn delay.
-  p.SpawnDelay = 1;
-  EXPECT_FALSE(SpawnPlayer(p, false));
   SimulationTick();
-  EXPECT_TRUE(SpawnPlayer(p, false));
+  PlayerCommand(p, 13);
+  EXPECT_EQ(p.State, psAlive);
+  ASSERT_TRUE(Damage(p, 1000));
+  Ticks(2000);
+  EXPECT_EQ(p.State, psDead);
 }
 
 TEST_F(RoomsTest, TieAtTimeLimitGivesSuddenDeathOnceThenNextFragEndsMatch) {

@@ -32,7 +32,10 @@ class SettingsTest : public ::testing::Test {
     AddMapFromLines("alpha", small);
     AddMapFromLines("beta", small);
   }
-  void TearDown() override { ResetHooks(); }
+  void TearDown() override {
+    ResetHooks();
+    ResetRoomSteps();
+  }
 };
 
 TEST_F(SettingsTest, RoomCountFollowsMaxroomsOnlyWhileNoRoomIsSelected) {
@@ -205,8 +208,12 @@ TEST_F(SettingsTest, FileIsReadFromDiskAndAMissingFileLeavesDefaults) {
 TEST_F(SettingsTest, ShippedExampleReads) {
   ScanMaps();
   ReadRoomSettings(std::string(CORVANE_SOURCE_DIR) + "/data/rooms.cfg");
-  EXPECT_GE(RoomCount, 3);
-  for (int i = 0; i < RoomCount; i++) EXPECT_GE(Rooms[i].MapListCount, 1);
+  ASSERT_EQ(RoomCount, 3);
+  EXPECT_EQ(Rooms[0].MapListCount, 3);  // every shipped map is found
+  EXPECT_EQ(Rooms[1].MapList, Rooms[0].MapList);
+  EXPECT_TRUE(RoomHasFlag(Rooms[1], rfTeams));
+  EXPECT_TRUE(RoomHasFlag(Rooms[2], rfInstagib));
+  EXPECT_EQ(Rooms[2].MapListCount, 2);
 }
 
 // The settings file comes from outside: any bytes must leave a sane world.

@@ -28,7 +28,10 @@ class VotesTest : public ::testing::Test {
     room().Flags = rfVotes;
     LoadMapIntoRoom(room(), 0);
   }
-  void TearDown() override { ResetHooks(); }
+  void TearDown() override {
+    ResetHooks();
+    ResetRoomSteps();
+  }
 
   TRoom& room() { return Rooms[0]; }
 

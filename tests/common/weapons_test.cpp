@@ -271,6 +271,39 @@ TEST(Weapons, TeslaHitsEveryoneInItsConeInSight) {
   (void)room;
 }
 
+TEST(Weapons, ClientShotsForShowLeaveBloodAndWallPuffsOnly) {
+  struct Shown {
+    int kind;
+    float x;
+  };
+  static std::vector<Shown> shown;
+  static std::vector<int> sounds;
+  shown.clear();
+  sounds.clear();
+  arena::SetUp(arena::Box(12));
+  Hooks.isClient = true;
+  TPlayer& shooter = arena::AddPlayer("Hawk", 3.5f, 5.5f, 0);
+  TPlayer& v = arena::AddPlayer("Ant", 6.5f, 5.5f, 0);
+  Hooks.Effect = [](TRoom&, int kind, float x, float) { shown.push_back({kind, x}); };
+  Hooks.Sound = [](TRoom&, int sample, float, float, int) { sounds.push_back(sample); };
+  Arm(shooter, wpRifle, 5);
+  FireRequest(shooter, true);
+  EXPECT_EQ(v.Health, 100);
+  EXPECT_EQ(shooter.Ammo[2], 5);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].kind, heBlood);
+  EXPECT_FLOAT_EQ(shown[0].x, 6.25f);
+  // The last free point 11.75, moved on by half and a quarter of a step.
+  EXPECT_EQ(shown[1].kind, heWallPuff);
+  EXPECT_FLOAT_EQ(shown[1].x, 11.9375f);
+  EXPECT_EQ(sounds, (std::vector<int>{int(hsGun0) + int(wpRifle)}));
+  // The client's tesla marks everyone it reaches with the shock picture.
+  Arm(shooter, wpTeslagun, 3);
+  FireRequest(shooter, true);
+  EXPECT_EQ(v.ShockTimer, 12);
+  EXPECT_EQ(v.Health, 100);
+}
+
 TEST(Weapons, InstagibRifleNeverRunsDryAndOneHitKills) {
   TRoom& room = arena::SetUp(arena::Box(30), rfInstagib);
   TPlayer& shooter = arena::AddPlayer("Hawk", 3.5f, 5.5f, 0);

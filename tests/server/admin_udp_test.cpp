@@ -174,7 +174,7 @@ TEST(AdminUdp, RconKickBanListAndDemoAgainstTheRealServer) {
 }
 
 // Needs the server program to set Hooks.WriteResults (InstallResultsHook) at start-up.
-TEST(AdminUdp, DISABLED_MatchEndedByTheAdministratorWritesTheResultsFile) {
+TEST(AdminUdp, MatchEndedByTheAdministratorWritesTheResultsFile) {
   ASSERT_TRUE(InitNet());
   nettest::TServerProcess server = nettest::StartServer("rcon_password pw1\nroom 1\nflags S\n");
   TServerGuard guard{server};

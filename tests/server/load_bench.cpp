@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/net/messages.h"
+#include "common/net/update.h"
 #include "server/udp_client.h"
 
 namespace {
@@ -52,6 +53,7 @@ struct TLoadFigures {
   double cpuShare = 0;        // percent of one core
   double bytesPerClient = 0;  // per second
   double updatesPerClient = 0;
+  double alivePerRoom = 0;  // seen in the updates of one client, on average
 };
 
 TLoadFigures RunLoad(bool fullRate) {
@@ -70,6 +72,14 @@ TLoadFigures RunLoad(bool fullRate) {
     nettest::SendComposed(c.udp);
   }
   const uint8_t flags = fullRate ? InputFullRate : 0;
+  TRoom watched;
+  long aliveSeen = 0, watchedUpdates = 0;
+  auto watch = [&](const Bytes& b) {
+    nettest::LoadReceived(b);
+    if (!ApplyUpdate(watched, TUpdateHooks{}).complete) return;
+    watchedUpdates++;
+    for (const TPlayer& p : Players) aliveSeen += p.Room == &watched && p.State >= psAlive;
+  };
   auto frame = [&](int n, bool count) {
     for (TLoadClient& c : clients) {
       if (fullRate || n % 2 == 0) {
@@ -88,6 +98,7 @@ TLoadFigures RunLoad(bool fullRate) {
         if (!count) continue;
         c.bytes += long(b.size()) + 28;  // with the IP and UDP headers
         c.updates += b[0] == MsgUpdate;
+        if (&c == &clients[0] && b[0] == MsgUpdate) watch(b);
       }
     }
   };
@@ -111,6 +122,7 @@ TLoadFigures RunLoad(bool fullRate) {
     figures.bytesPerClient += double(c.bytes) / elapsed / ClientCount;
     figures.updatesPerClient += double(c.updates) / elapsed / ClientCount;
   }
+  figures.alivePerRoom = watchedUpdates ? double(aliveSeen) / double(watchedUpdates) : 0;
   for (TLoadClient& c : clients) {
     nettest::Send(c.udp, {MsgLeave});
     nettest::CloseClient(c.udp);
@@ -125,6 +137,7 @@ void Report(benchmark::State& state, bool fullRate) {
   state.counters["server_cpu_pct"] = f.cpuShare;
   state.counters["bytes_per_client_s"] = f.bytesPerClient;
   state.counters["updates_per_client_s"] = f.updatesPerClient;
+  state.counters["alive_per_room"] = f.alivePerRoom;
 }
 
 void BM_ServerLoad30(benchmark::State& state) {

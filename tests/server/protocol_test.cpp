@@ -148,6 +148,25 @@ TEST_F(NetTest, InfoQueryAnswersAndIsRateLimitedPerAddress) {
   EXPECT_TRUE(Next(c, r));
 }
 
+TEST_F(NetTest, RoomListHoldsOnlyWholeRoomBlocks) {
+  for (int i = 0; i < MaxRooms; i++) {
+    TRoom& room = simfix::AddRoom(netfix::TestRows());
+    room.RoomName = std::string(200, char('a' + i % 26));
+  }
+  ComposeInfo("S", 7);
+  Bytes b = nettest::ComposedBytes();
+  ASSERT_LE(b.size(), size_t(PacketSize));
+  nettest::LoadReceived(b);
+  ReadString();
+  ReadInt32();
+  int count = ReadByte();
+  EXPECT_GT(count, 10);
+  EXPECT_LT(count, MaxRooms);
+  for (int i = 0; i < count; i++) EXPECT_EQ(GetRoomInfo().RoomName, Rooms[i].RoomName);
+  EXPECT_FALSE(PacketShort);
+  EXPECT_EQ(PacketCursor, PacketLength());
+}
+
 TEST_F(NetTest, InfoQueriesAreCappedInAll) {
   for (int i = 0; i < 100; i++) {
     uint32_t address = 0x0A000000u + uint32_t(i);
@@ -284,22 +303,31 @@ TEST_F(NetTest, ChatIsCutDeliveredAndFloodControlled) {
     Deliver(c);
     return room.LogCount != before;
   };
+  auto wait = [&](int ticks) {
+    for (int t = 0; t < ticks; t++) {
+      Players[slot].IdleTicks = 0;
+      Pass();
+    }
+  };
   ASSERT_TRUE(say(std::string(250, 'z')));
   EXPECT_EQ(room.Log[room.LogPos].Text, "Cy: " + std::string(200, 'z'));
   EXPECT_EQ(room.Log[room.LogPos].Color, 2);
   EXPECT_TRUE(say("two"));
+  wait(100);
   EXPECT_TRUE(say("three"));
-  EXPECT_FALSE(say("four, too fast"));
-  EXPECT_FALSE(say("five"));
-  for (int t = 0; t < 300; t++) PlayerTick(Players[slot]);
+  EXPECT_FALSE(say("four within two seconds"));
+  EXPECT_FALSE(say("five, still muted"));
+  wait(100);
+  EXPECT_FALSE(say("muted a little longer by the line before"));
+  wait(300);
   EXPECT_TRUE(say("after a pause"));
 
   // Somebody typing a line every second for a minute loses nothing.
-  for (int t = 0; t < 300; t++) PlayerTick(Players[slot]);
+  wait(300);
   int accepted = 0;
   for (int line = 0; line < 60; line++) {
     accepted += say("line " + std::to_string(line));
-    for (int t = 0; t < 60; t++) PlayerTick(Players[slot]);
+    wait(60);
   }
   EXPECT_EQ(accepted, 60);
 

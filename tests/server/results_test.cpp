@@ -154,6 +154,17 @@ TEST_F(ResultsTest, TeamGameListsAllFourTeamsAndEachPlayersTeam) {
             "SPECTATORS\n");
 }
 
+TEST_F(ResultsTest, TiedLeadersStillWriteAFileNamingTheLastOfThem) {
+  TRoom& room = simfix::AddRoom(simfix::BoxRows(10), rfSaveResults, "tie");
+  TPlayer& admin = simfix::Spawned(room, "First");
+  admin.Frags = 5;
+  admin.RconGranted = 1;
+  simfix::Spawned(room, "Second").Frags = 5;
+  HandleCommand("rcon matchend", admin.Slot);
+  std::string csv = OnlyCsv();
+  EXPECT_NE(csv.find("\n\nSecond WIN! (score: 5)\n\n"), std::string::npos) << csv;
+}
+
 TEST_F(ResultsTest, NothingWrittenWithoutWinnerLineOrFlag) {
   TRoom& empty = simfix::AddRoom(simfix::BoxRows(10), rfSaveResults, "e");
   simfix::Connect(empty, "OnlyWatching");

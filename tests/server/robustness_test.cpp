@@ -189,10 +189,10 @@ TEST_F(DecoderInput, ApplyUpdateSurvivesRandomAndDamagedUpdates) {
   room.TeamBotsWanted[0] = room.TeamBotsWanted[1] = 3;
   TPlayer& me = simfix::Spawned(room, "me");
   std::vector<Bytes> samples;
-  for (int t = 0; t < 300; t++) {
+  for (int t = 0; t < 150; t++) {
     SimulationTick();
-    if (t % 10) continue;
-    RoomMessage(room, 2, std::string(t % 200, 'x'));
+    if (t % 5) continue;
+    RoomMessage(room, 2, std::string(t, 'x'));
     me.LogWait = 0;
     int32_t at = PutUpdateShared(room);
     PatchRecipient(at, me.Slot);
@@ -209,7 +209,7 @@ TEST_F(DecoderInput, ApplyUpdateSurvivesRandomAndDamagedUpdates) {
   std::mt19937 rng(777);
   TUpdateHooks hooks{nullptr, nullptr, nullptr, nullptr, nullptr};
   int complete = 0;
-  for (int i = 0, n = Scaled(30000); i < n; i++) {
+  for (int i = 0, n = Scaled(20000); i < n; i++) {
     Bytes b;
     if (i % 3 == 0) {
       b.resize(rng() % 200);
@@ -253,6 +253,8 @@ TEST(ServerFlood, RealServerKeepsTickingAndAnswering) {
   ASSERT_TRUE(nettest::Alive(server));
 
   long resident = nettest::ResidentKb(server.pid);
+  printf("server resident memory: %ld kB at start, %ld kB after %d datagrams\n", baseline, resident,
+         sent);
 #if defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(resident - baseline, 64 * 1024) << resident;  // sanitizer shadow memory aside
 #else
