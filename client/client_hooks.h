@@ -44,13 +44,13 @@ struct TClientHooks {
   // Start-up and shutdown services of other modules.
   bool (*InitSound)();  // false ends start-up (non-zero exit)
   void (*ShutdownSound)();
-  void (*ResolveServer)();              // after the config is loaded
-  void (*Disconnect)();                 // at shutdown when ConnState > 0
-  void (*ClearConsoleHistory)();        // start-up step 8
-  void (*BuildMoveTable)();             // start-up step 9
-  void (*EditorInit)();                 // start-up step 11
-  void (*ResetDemoState)();             // start-up step 7 (client room)
-  void (*ScanDemos)();                  // start-up step 19
+  void (*ResolveServer)();        // after the config is loaded
+  void (*Disconnect)();           // at shutdown when ConnState > 0
+  void (*ClearConsoleHistory)();  // start-up step 8
+  void (*BuildMoveTable)();       // start-up step 9
+  void (*EditorInit)();           // start-up step 11
+  void (*ResetDemoState)();       // start-up step 7 (client room)
+  void (*ScanDemos)();            // start-up step 19
   // Demo playback requested from the menu (demos/<name>), and the list that
   // ScanDemos made: entry i's name and size text, false past the end.
   void (*PlayDemo)(const std::string& name);

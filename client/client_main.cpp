@@ -8,9 +8,11 @@
 #include "client/input.h"
 #include "client/message_log.h"
 #include "client/render/draw.h"
+#include "client/render/raycaster.h"
 #include "client/render/video.h"
 #include "client/screenshot.h"
 #include "client/start_screen.h"
+#include "client/timedemo.h"
 #include "common/hooks.h"
 #include "common/net/packet.h"
 #include "common/net/update.h"
@@ -287,6 +289,7 @@ void ScanClientCommandLine(int argc, char** argv) {
   for (int i = 1; i <= argc && argc > 0; i++) {
     std::string first = argv[i - 1] ? argv[i - 1] : "";
     if (first == "-nosound") NoSound = true;
+    if (first == "-timedemo" && i < argc && argv[i]) TimedemoName = argv[i];
   }
 }
 
@@ -307,6 +310,7 @@ bool ClientStartup(int argc, char** argv) {
   if (!StartVideo()) return false;
   if (!NoSound && ClientHooks.InitSound && !ClientHooks.InitSound()) return false;
   CallHook(ClientHooks.RequestMenuRebuild);
+  PlaneLen = 0.905f;
   CallHook(ClientHooks.ResetClientWorld ? ClientHooks.ResetClientWorld : DefaultClientWorldReset);
   CallHook(ClientHooks.ScanDemos);
   if (!OpenClientSocket()) return false;
@@ -386,6 +390,7 @@ void ClientShutdown() {
 int ClientMain(int argc, char** argv) {
   InstallClientModules();
   bool started = ClientStartup(argc, argv);
+  if (started && !TimedemoName.empty()) return RunTimedemo();
   while (ClientRunning) ClientFrame(true);
   ClientShutdown();
   // A start-up that could not finish is a failure the caller must see.
@@ -399,6 +404,7 @@ void ResetClientState() {
   ConsoleOpen = false;
   ChatOpen = false;
   NoSound = false;
+  TimedemoName.clear();
   ConnectionStatus.clear();
   FrameTime = 0;
   OwnSlot = 0;

@@ -1,6 +1,7 @@
 #include "client/client_modules.h"
 
 #include "client/audio/sound.h"
+#include "client/demo_play.h"
 #include "client/game_view.h"
 #include "client/render/editor.h"
 
@@ -8,4 +9,5 @@ void InstallClientModules() {
   InstallPlayHooks();
   InstallEditorHooks();
   InstallSoundHooks();
+  InstallDemoPlayHooks();
 }

@@ -104,7 +104,7 @@ Words SplitCommandWords(const std::string& line) {
 }
 
 void Say(const std::string& text) {
-  if (BotmatchRunning && ConnState == 0) {
+  if (LocalGame()) {
     AddLogMessage(ClientRoom(), lcChat, text);
     return;
   }

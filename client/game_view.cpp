@@ -78,8 +78,7 @@ void ChooseView(TPlayer& p) {
 }
 
 void EmptyWeaponClick(const TPlayer& p) {
-  if (p.State < psAlive || PendingCommand != CmdFire || NoAmmoDelay != 0 || p.Cooldown != 0)
-    return;
+  if (p.State < psAlive || PendingCommand != CmdFire || NoAmmoDelay != 0 || p.Cooldown != 0) return;
   const TWeaponInfo& w = Weapons[p.Weapon & 7];
   if (p.Ammo[w.AmmoType % AmmoTypes] >= w.AmmoPerShot) return;
   NoAmmoDelay = 30;
@@ -255,8 +254,8 @@ void ControlOwnPlayer() {
   }
   if (p.State == psSpectator || p.State >= psAlive) {
     p.DrawAngle = NormAngle(p.DrawAngle + TurnAmount);
-    const int16_t d = MoveTable[Held(acForward)][Held(acBackward)][Held(acStrafeLeft)]
-                               [Held(acStrafeRight)];
+    const int16_t d =
+        MoveTable[Held(acForward)][Held(acBackward)][Held(acStrafeLeft)][Held(acStrafeRight)];
     if (d != -1)
       Move(room, p.DrawX, p.DrawY, p.DrawAngle + d, PlayerRadius, p.State == psSpectator ? 1 : 0);
   }
@@ -317,6 +316,7 @@ void InstallPlayHooks() {
   ClientHooks.LocalGameTick = LocalGameTick;
   ClientHooks.UpdateView = UpdateView;
   ClientHooks.RenderGame = RenderView;
+  ClientHooks.RenderMapOverlay = DrawMapOverlay;
   ClientHooks.ResolveServer = ResolveServer;
   ClientHooks.Disconnect = Disconnect;
   ClientHooks.BuildMoveTable = BuildMoveTable;

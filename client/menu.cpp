@@ -77,7 +77,8 @@ void AddRoomList() {
   Add(miListHeader, RoomHeaderText());
   RoomRowsStart = int16_t(MenuIds.size());
   for (size_t i = 0; i < RoomList.size(); i++)
-    Add(i == JoinRoom ? uint8_t(miJoinedRoom) : uint8_t(miRoomRow), RoomRowText(int(i), RoomList[i]));
+    Add(i == JoinRoom ? uint8_t(miJoinedRoom) : uint8_t(miRoomRow),
+        RoomRowText(int(i), RoomList[i]));
 }
 
 std::string ChosenMapName() {
@@ -125,8 +126,7 @@ void AddPlayerOptions() {
 }
 
 void AddVideoOptions() {
-  const bool sameSize =
-      ResFieldW == std::to_string(VidW) && ResFieldH == std::to_string(VidH);
+  const bool sameSize = ResFieldW == std::to_string(VidW) && ResFieldH == std::to_string(VidH);
   Add(miHeader, "Video options");
   Add(miWidth, "Window resolution (width)", ResFieldW);
   Add(miHeight, "Window resolution (height)", ResFieldH);
@@ -151,13 +151,12 @@ struct TBindingLine {
 };
 
 const TBindingLine ControlLines[] = {
-    {13, "Attack/Respawn"},  {14, "Move forward"},    {15, "Move backward"},
-    {16, "Strafe left"},     {17, "Strafe right"},    {47, "Turn left"},
-    {48, "Turn right"},      {18, "Join/Spectate"},   {19, "Chat"},
-    {39, "Next weapon"},     {40, "Previous weapon"}, {20, "Knife"},
-    {21, "Pistol"},          {22, "MP40"},            {23, "Chaingun"},
-    {24, "Rifle"},           {93, "Flamethrower"},    {94, "Panzerfaust"},
-    {95, "Teslagun"},        {25, "Show scores"},     {26, "Screenshot"},
+    {13, "Attack/Respawn"}, {14, "Move forward"}, {15, "Move backward"},   {16, "Strafe left"},
+    {17, "Strafe right"},   {47, "Turn left"},    {48, "Turn right"},      {18, "Join/Spectate"},
+    {19, "Chat"},           {39, "Next weapon"},  {40, "Previous weapon"}, {20, "Knife"},
+    {21, "Pistol"},         {22, "MP40"},         {23, "Chaingun"},        {24, "Rifle"},
+    {93, "Flamethrower"},   {94, "Panzerfaust"},  {95, "Teslagun"},        {25, "Show scores"},
+    {26, "Screenshot"},
 };
 
 void AddControls() {

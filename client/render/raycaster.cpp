@@ -32,6 +32,9 @@ namespace {
 std::vector<uint32_t> ColBuf;
 TBufSpr SpritePool[MaxFrameSprites];
 SDL_Texture* ScreenTex = nullptr;
+// The renderer that made ScreenTex: a texture dies with its renderer, so a
+// new renderer means a new texture (the old handle is never touched again).
+SDL_Renderer* ScreenTexOwner = nullptr;
 
 constexpr float MinWallDist = 0.01f;
 constexpr float FarWallDist = 1000;
@@ -42,6 +45,11 @@ char GridChar(const TRoom& room, int column, int row) {
 
 bool InGrid(int column, int row) {
   return column >= 1 && column <= 64 && row >= 1 && row <= 64;
+}
+
+// Packed RGBA8888 from the colour's bytes (the packed field is not filled by every writer).
+uint32_t Packed(const TColor& c) {
+  return (uint32_t(c.R) << 24) | (uint32_t(c.G) << 16) | (uint32_t(c.B) << 8) | c.A;
 }
 
 bool IsWallLetter(char c) {
@@ -157,8 +165,7 @@ void CollectPlayers(const TRoom& room) {
   for (int i = 0; i < MaxSlots; i++) {
     TPlayer& p = Players[i];
     if (p.State <= psAlive - 1 || i == ViewSlot) continue;
-    const bool moving =
-        (p.DrawX != p.PrevDrawX || p.DrawY != p.PrevDrawY) && room.ResetTimer == 0;
+    const bool moving = (p.DrawX != p.PrevDrawX || p.DrawY != p.PrevDrawY) && room.ResetTimer == 0;
     p.PrevDrawX = p.DrawX;
     p.PrevDrawY = p.DrawY;
     const int k = PlayerDirection(BearingFromCamera(p.X, p.Y), p.Angle);
@@ -205,7 +212,8 @@ void CollectEffects() {
     if (fx.Life == 0) continue;
     fx.Life--;
     fx.Z += fx.DZ;
-    if (fx.Kind < 5) AddSprite(&EffectTex[fx.Kind][fx.Life / 5], false, fx.Scale, 0, fx.Z, fx.X, fx.Y);
+    if (fx.Kind < 5)
+      AddSprite(&EffectTex[fx.Kind][fx.Life / 5], false, fx.Scale, 0, fx.Z, fx.X, fx.Y);
   }
 }
 
@@ -241,8 +249,9 @@ void ResizeRaycastBuffers(int width, int height) {
 
 void RaycastResize(int width, int height) {
   ResizeRaycastBuffers(width, height);
-  if (ScreenTex) SDL_DestroyTexture(ScreenTex);
+  if (ScreenTex && ScreenTexOwner == Renderer) SDL_DestroyTexture(ScreenTex);
   ScreenTex = nullptr;
+  ScreenTexOwner = Renderer;
   if (Renderer)
     ScreenTex = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING,
                                   RcW, RcH);
@@ -263,7 +272,7 @@ void CastWalls(const TRoom& room) {
   if (FrameBuf.size() != size_t(RcW) * RcH || ColBuf.size() != FrameBuf.size())
     ResizeRaycastBuffers(RcW, RcH);
   std::fill(std::begin(Seen), std::end(Seen), 0);
-  const uint32_t ceiling = room.CeilingColor.Pixel, floor = room.FloorColor.Pixel;
+  const uint32_t ceiling = Packed(room.CeilingColor), floor = Packed(room.FloorColor);
   // A camera far outside the grid starts just outside it: its first step ends the ray.
   const int startX = std::clamp(TruncInt(CamX), -1, GridSide),
             startY = std::clamp(TruncInt(CamY), -1, GridSide);
@@ -455,7 +464,7 @@ void RenderView() {
   if (Rooms.empty()) return;
   ComposeView(Rooms[0]);
   if (!Renderer) return;
-  if (!ScreenTex) RaycastResize(RcW, RcH);
+  if (!ScreenTex || ScreenTexOwner != Renderer) RaycastResize(RcW, RcH);
   if (!ScreenTex) return;
   SDL_UpdateTexture(ScreenTex, nullptr, FrameBuf.data(), RcW * 4);
   const SDL_Rect area{0, 0, VidW, std::max(1, VidH - HudPanelH)};
@@ -469,7 +478,7 @@ void DrawMapOverlay() {
   for (int c = 0; c < GridSide; c++) {
     for (int r = 0; r < GridSide; r++) {
       const char ch = room.Grid[GridIndex(c, r)];
-      if (ch == '?' || IsWallLetter(ch)) FillBox(9 * c, 9 * r, 9 * c + 8, 9 * r + 8, grey, blNone);
+      if (ch == '?' || IsWallLetter(ch)) FillBox(9 * c, 9 * r, 9 * c + 9, 9 * r + 9, grey, blNone);
     }
   }
   const double a = double(ViewAngle) * M_PI / 180.0;

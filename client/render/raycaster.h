@@ -71,9 +71,9 @@ void PlayerView(int direction, int& view, bool& mirror);
 // Walls, sprites and the copy into FrameBuf: the whole 3D view without SDL.
 void ComposeView(TRoom& room);
 
-// The frame for the client's room: ComposeView, upload, copy to the view rectangle.
+// The 3D view of the client's room: ComposeView, upload, copy above the HUD panel.
 void RenderView();
-void RenderFrame();
+// The top-down map of the scores screenshot.
 void DrawMapOverlay();
 
 void SpawnEffect(int kind, float x, float y, float z, float scale);

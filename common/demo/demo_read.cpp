@@ -75,7 +75,11 @@ void ReadEntry(TRoom& room, TPlayer& p, uint8_t slot, FILE* f, const TUpdateHook
     p.Name = GetString(f);
   } else if (low == PingRecord) {
     uint16_t value = GetWord(f);
-    if (value & FragsFollow) p.Frags = GetInt16(f);
+    if (value & FragsFollow) {
+      const int16_t frags = GetInt16(f);
+      if (frags > p.Frags && hooks.FragsRose) hooks.FragsRose(slot);
+      p.Frags = frags;
+    }
     p.Ping = value & 0x7FFF;
   } else {
     ReadStatus(p, record, f, hooks);
@@ -94,6 +98,8 @@ void RecountRoom(TRoom& room) {
   room.PlayerCount = uint8_t(players);
 }
 }  // namespace
+
+uint8_t DemoSeekTicks = 0;
 
 std::string DemoResultText(TDemoResult result) {
   switch (result) {
@@ -198,6 +204,7 @@ void CloseDemo(TRoom& room) {
   room.DemoMode = 0;
   room.DemoIndex.clear();
   room.DemoPosCount = 0;
+  DemoSeekTicks = 0;
 }
 
 void AddDemoPos(TRoom& room) {
@@ -223,6 +230,7 @@ void SeekDemo(TRoom& room, uint32_t targetTicks) {
   room.DemoItemCursor = point.ItemCursor;
   room.DemoTicks = point.Ticks;
   fseek(room.DemoFile, long(point.FilePos), SEEK_SET);
+  DemoSeekTicks = 2;
 }
 
 int LoadDemoMap(TRoom& room, const TDemoHeader& header) {

@@ -46,6 +46,9 @@ void CloseDemo(TRoom& room);
 // Playback seek points: one every 300 playback ticks, and a jump back to one.
 void AddDemoPos(TRoom& room);
 void SeekDemo(TRoom& room, uint32_t targetTicks);
+// Playback ticks a seek leaves pending (2: the frame at the seek point is read
+// at once, even while paused); the player's step consumes and clears it.
+extern uint8_t DemoSeekTicks;
 
 // Loads a demo's map into the room through the map table: the entry of that name,
 // else a new entry saved as maps/<name>.krvm, else entry 0 (which gets the built-in

@@ -435,6 +435,10 @@ void ApplyOwnPosition(TPlayer& p, uint8_t stateBefore, uint8_t weaponBefore) {
 void ApplyDecodedState(TPlayer& p, uint8_t state) {
   // State 4 (alive and just fired) is kept until the player update plays the shot.
   if (p.State > psAlive) p.State = psAlive;
+  // Leaving the game alive must empty the history as dying does, or a spawn on
+  // a position sent before would not count as the server's correction.
+  if (p.State == psAlive && state < psAlive && p.Slot == OwnSlot && OwnSlot != 0)
+    ClearSentPositions();
   if (state > psAlive) {
     SetPlayerState(p, psAlive, false);
     p.State = state;

@@ -153,6 +153,8 @@ bool EnableBroadcast() {
 }
 
 void BeginPacket() {
+  // The buffer is plain memory: composing works before the network is up (tests, demos).
+  if (!PacketBuffer) PacketBuffer = SDLNet_AllocPacket(PacketSize);
   if (PacketBuffer) PacketBuffer->len = 0;
   PacketCursor = 0;
   PacketShort = false;

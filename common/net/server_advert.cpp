@@ -1,3 +1,4 @@
+// The LAN advertisement from the game socket.
 #include "common/net/messages.h"
 #include "common/net/packet.h"
 #include "common/net/server_loop.h"

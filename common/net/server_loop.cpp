@@ -15,8 +15,6 @@
 #include "server/bans.h"
 
 namespace {
-constexpr uint16_t PingInterval = 120;
-constexpr uint16_t UpdateSilenceLimit = 60;
 // A flood must not stall the tick: what is left waits in the socket for the next pass.
 constexpr int MaxDatagramsPerTick = 2048;
 // Chat flood rule: a fourth line within ChatWindow ticks of three accepted ones mutes
@@ -36,19 +34,11 @@ void ForgetChat(uint8_t slot) {
   for (uint32_t& stamp : chatStamps[slot]) stamp = 0;
 }
 
-uint32_t Clock() {
-  return PacerNow();
-}
-
-void Reply(uint32_t address, uint16_t port) {
-  SendPacket(address, port);
-}
-
 void ReplyByte(uint8_t id) {
   uint32_t address = SenderAddress();
   uint16_t port = SenderPort();
   ComposeByteMessage(id);
-  Reply(address, port);
+  SendPacket(address, port);
 }
 
 void HandleInfoQuery() {
@@ -58,13 +48,13 @@ void HandleInfoQuery() {
   uint32_t stamp = uint32_t(ReadInt32());
   if (!InfoQueryAllowed(address)) return;
   ComposeInfo(ServerName, stamp);
-  Reply(address, port);
+  SendPacket(address, port);
 }
 
 void SendAccepted(const TPlayer& p) {
   if (!p.Room) return;
   ComposeAccepted(*p.Room, p.LogCursor);
-  Reply(p.Address, p.Port);
+  SendPacket(p.Address, p.Port);
 }
 
 void HandleConnect() {
@@ -123,14 +113,14 @@ void HandleMapRequest(uint8_t slot) {
   uint8_t part = ReadByte();
   if (part >= MapPartCount || !p.Room) return;
   ComposeMapPart(part, p.Room->MapIndex);
-  Reply(p.Address, p.Port);
+  SendPacket(p.Address, p.Port);
 }
 
 void HandlePong(uint8_t slot) {
   TPlayer& p = Players[slot];
   uint32_t stamp = uint32_t(ReadInt32());
   if (stamp != p.PingStamp) return;
-  uint32_t elapsed = Clock() - p.PingStamp;
+  uint32_t elapsed = PacerNow() - p.PingStamp;
   p.Ping = uint16_t(elapsed > 0xFFFF ? 0xFFFF : elapsed);
   p.PingAnswered = 1;
 }
@@ -171,7 +161,7 @@ void Dispatch(uint8_t id, uint8_t slot) {
     case MsgPing: {
       uint32_t stamp = uint32_t(ReadInt32());
       ComposeStamp(MsgPong, stamp);
-      return Reply(p.Address, p.Port);
+      return SendPacket(p.Address, p.Port);
     }
     case MsgPong:
       return HandlePong(slot);
@@ -180,56 +170,15 @@ void Dispatch(uint8_t id, uint8_t slot) {
   }
 }
 
-void SendPing(TPlayer& p) {
-  uint32_t clock = Clock();
-  if (p.PingStamp != 0 && p.PingAnswered == 0) {
-    uint32_t grown = p.Ping + (clock - p.PingStamp);
-    p.Ping = uint16_t(grown > 0xFFFF ? 0xFFFF : grown);
-  }
-  p.PingTimer = PingInterval;
-  p.PingAnswered = 0;
-  p.PingStamp = clock;
-  ComposeStamp(MsgPing, clock);
-  Reply(p.Address, p.Port);
-}
-
-bool IsConnectedHuman(const TPlayer& p) {
-  return p.State >= psSpectator && !p.IsBot;
-}
-
-void SendPings() {
-  for (int s = 1; s < MaxSlots; s++)
-    if (IsConnectedHuman(Players[s]) && Players[s].PingTimer == 0) SendPing(Players[s]);
-}
-
-bool UpdateDue(const TPlayer& p, const TRoom& room) {
-  return IsConnectedHuman(p) && p.Room == &room && p.IdleTicks < UpdateSilenceLimit &&
-         p.SendTimer == 0;
-}
-
-void SendRoomUpdates(TRoom& room) {
-  int32_t recipientOffset = -1;
-  int32_t sharedEnd = 0;
-  for (int s = 1; s < MaxSlots; s++) {
-    TPlayer& p = Players[s];
-    if (!UpdateDue(p, room)) continue;
-    // The shared part is encoded once, by the first due recipient, and reused.
-    if (recipientOffset < 0) {
-      recipientOffset = PutUpdateShared(room);
-      sharedEnd = PacketCursor;
-    }
-    PatchRecipient(recipientOffset, uint8_t(s));
-    PacketCursor = sharedEnd;
-    PutUpdateTail(room, p);
-    Reply(p.Address, p.Port);
-    p.SendTimer = p.FullRate ? 1 : 2;
-  }
-}
 }  // namespace
 
 void DeriveStartupTables() {
   DeriveFireShowThreshold();
   DeriveAmmoTables();
+}
+
+bool IsConnectedHuman(const TPlayer& p) {
+  return p.State >= psSpectator && !p.IsBot;
 }
 
 uint8_t FindClient(uint32_t address, uint16_t port) {
@@ -261,13 +210,6 @@ void ServerReceive() {
   for (int n = 0; n < MaxDatagramsPerTick && ReceivePacket() > 0; n++) HandleDatagram();
 }
 
-void ServerSend() {
-  SendPings();
-  for (size_t r = 0; r < Rooms.size() && r < RoomCount; r++)
-    if (Rooms[r].ClientCount > Rooms[r].BotCount) SendRoomUpdates(Rooms[r]);
-  Advertise();
-}
-
 bool AcceptChatLine(uint8_t slot) {
   TPlayer& p = Players[slot];
   if (p.RconGranted) return true;
@@ -287,14 +229,18 @@ void AcknowledgeLog(uint8_t slot, uint16_t ack) {
   TPlayer& p = Players[slot];
   if (!p.Room) return;
   uint16_t count = p.Room->LogCount;
-  // The cursor follows the client's own count, never past the room's: the lines
-  // after the acknowledged batch are then offered next, so none is skipped.
-  if (p.LogCursor > count)
-    p.LogCursor = count;
-  else if (ack < p.LogCursor)
+  // Counts are compared modulo 2^16, so a room that has logged more than 65535
+  // lines keeps delivering them. The cursor follows the client's own count, never
+  // past the room's: the lines after the acknowledged batch are offered next.
+  uint16_t ahead = uint16_t(p.LogCursor - count);
+  uint16_t behind = uint16_t(count - p.LogCursor);
+  uint16_t step = uint16_t(ack - p.LogCursor);
+  if (ahead != 0 && ahead < 0x8000)
+    p.LogCursor = count;  // the room log was cleared
+  else if (step >= 0x8000 || step <= behind)
     p.LogCursor = ack;
   else
-    p.LogCursor = ack < count ? ack : count;
+    p.LogCursor = count;
 }
 
 void ResetServerLoop() {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct TPlayer;
+
 // Tables derived once at start-up from the weapon and ammunition tables.
 void DeriveStartupTables();
 // Receives and handles every waiting datagram (after ageing the bans).
@@ -11,6 +13,8 @@ void ServerReceive();
 void ServerSend();
 // Handles the one datagram in the packet buffer, as the receive step does.
 void HandleDatagram();
+// A slot that holds a connected human (a client of the network loop).
+bool IsConnectedHuman(const TPlayer& p);
 // The connected human player at this address and port (its idle count restarts); 0 when none.
 uint8_t FindClient(uint32_t address, uint16_t port);
 // The LAN advertisement: one byte to the broadcast address every 121 ticks.

@@ -43,8 +43,8 @@ int LinesThatFit(const TRoom& room, uint16_t ring, int n, int32_t budget) {
   return fit;
 }
 
-void PutPlayerBlock(const TPlayer& p) {
-  WriteByte(p.Slot);
+void PutPlayerBlock(uint8_t slot, const TPlayer& p) {
+  WriteByte(slot);
   WriteByte(MakeStatusByte(p));
   if (p.State != psAlive) return;
   WriteSingle(p.X);
@@ -223,7 +223,7 @@ int32_t PutUpdateShared(const TRoom& room) {
   WriteByte(0);
   WriteByte(OccupiedSlotCount(room));
   for (int s = 1; s < MaxSlots; s++)
-    if (InRoom(Players[s], room)) PutPlayerBlock(Players[s]);
+    if (InRoom(Players[s], room)) PutPlayerBlock(uint8_t(s), Players[s]);
   return recipientOffset;
 }
 
@@ -266,8 +266,9 @@ void PutDetailsEntry(const TRoom& room, uint8_t& cursor, FILE* f) {
 
 void PutLogSection(const TRoom& room, uint16_t& cursor, uint16_t* wait, FILE* f, uint16_t waitTicks,
                    int32_t budget) {
-  if ((wait && *wait > 0) || room.LogCount <= cursor) return PutByte(0, f);
-  int n = room.LogCount - cursor;
+  // Modulo 2^16, like the client's count: a long-running room keeps counting past 65535.
+  int n = uint16_t(room.LogCount - cursor);
+  if ((wait && *wait > 0) || n == 0 || n >= 0x8000) return PutByte(0, f);
   if (n > MaxLogBatch) n = MaxLogBatch;
   uint16_t firstCount = uint16_t(room.LogCount - n);
   uint16_t ring = RingBack(room.LogPos, n);

@@ -78,15 +78,19 @@ TEST_F(ConsoleTest, TabListsEveryCandidateFromLastToFirst) {
   const uint16_t before = Room().LogPos;
   Press(acTab);
   EXPECT_EQ(ConsoleLine, "rcon ma");
-  EXPECT_EQ((Room().LogPos + LogSize - before) % LogSize, 7);
+  // Every entry that begins with the line is listed, "rcon matchend" and
+  // "rcon matchreset" included, from the last in the table to the first.
   const std::vector<std::string> expected = {
       "---------------",         "rcon mapnext ",
       "rcon maplistclear ",      "rcon maplistadd <map1 map2 map3 ...>",
-      "rcon map <map name>",     "rcon maxclients <2-128>",
+      "rcon map <map name>",     "rcon matchreset ",
+      "rcon matchend ",          "rcon maxclients <2-128>",
       "rcon maxplayers <2-128>",
   };
-  EXPECT_EQ(LastLines(7), expected);
+  EXPECT_EQ((Room().LogPos + LogSize - before) % LogSize, int(expected.size()));
+  EXPECT_EQ(LastLines(int(expected.size())), expected);
   EXPECT_EQ(LastColor(), 7);
+  EXPECT_EQ(CompletionMatches("rcon ma"), (std::vector<int>{11, 12, 21, 22, 23, 24, 25, 26}));
 }
 
 TEST_F(ConsoleTest, TabCompletesASingleCandidate) {

@@ -96,6 +96,10 @@ TEST_F(DrawTest, TextAlignmentAndAdvance) {
   EXPECT_EQ(TextStartX(100, 3, 1.0f, alLeft), 100);
   EXPECT_EQ(TextAdvance(1.5f), 12);
   EXPECT_EQ(TextAdvance(1.25f), 10);
+  EXPECT_EQ(TextAdvance(1.0625f), 8);                    // 8.5 rounds to even
+  EXPECT_EQ(TextAdvance(1.1875f), 10);                   // 9.5 rounds to even
+  EXPECT_EQ(TextStartX(100, 3, 1.0625f, alCenter), 87);  // round(25.5) = 26, halved
+  EXPECT_EQ(TextStartX(100, 1, -1.0f, alCenter), 104);   // halved toward zero
   EXPECT_EQ(DrawText(100, 0, "abc", 1.0f, alRight, nullptr, nullptr), 100);
   EXPECT_EQ(DrawText(5, 0, "", 1.0f, alLeft, nullptr, nullptr), 5);
 }

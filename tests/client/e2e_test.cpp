@@ -37,8 +37,8 @@ void WriteRoomsCfg() {
 
 TTestProcess StartServer(uint16_t port, bool advertise) {
   return StartProgram({std::string(CORVANE_RUN_DIR) + "/corvane-server", "-port",
-                       std::to_string(port), "-localadvertise", advertise ? "1" : "0",
-                       "-roomscfg", RoomsCfg});
+                       std::to_string(port), "-localadvertise", advertise ? "1" : "0", "-roomscfg",
+                       RoomsCfg});
 }
 
 // One client frame without a window: session, player update, camera.
@@ -103,7 +103,8 @@ class EndToEnd : public ::testing::Test {
 TEST_F(EndToEnd, ConnectDownloadJoinWalkFireSeeBotsAndReconnect) {
   Connect(0);
   ASSERT_TRUE(RunUntil(300, [] { return ConnState == 2 && MapDownloadDone(); }))
-      << ConnectionStatus << "\n" << PollOutput(server);
+      << ConnectionStatus << "\n"
+      << PollOutput(server);
   TRoom& room = ClientRoom();
   EXPECT_EQ(room.MapName, "sd1.default");
   EXPECT_EQ(room.Grid[GridIndex(18, 1)], 'I');
@@ -140,11 +141,13 @@ TEST_F(EndToEnd, ConnectDownloadJoinWalkFireSeeBotsAndReconnect) {
   // Fire with the pistol: the server spends ammunition.
   const int16_t ammoBefore = Me().Ammo[1];
   ASSERT_GT(ammoBefore, 0);
-  ASSERT_TRUE(RunUntil(240, [&] {
-    ActionState[acAttack] = 2;
-    ControlOwnPlayer();
-    return Me().Ammo[1] < ammoBefore;
-  })) << "ammo " << Me().Ammo[1];
+  ASSERT_TRUE(RunUntil(240,
+                       [&] {
+                         ActionState[acAttack] = 2;
+                         ControlOwnPlayer();
+                         return Me().Ammo[1] < ammoBefore;
+                       }))
+      << "ammo " << Me().Ammo[1];
   ActionState[acAttack] = 0;
 
   // Bots joined with the player and move.
@@ -188,7 +191,8 @@ TEST(LanSearch, FindsAServerOnTheSameMachine) {
     const std::string logPath = "/tmp/corvane_lan_test_" + std::to_string(getpid()) + ".log";
     const std::string cmd =
         "CORVANE_LAN_INNER=1 unshare -rn sh -c 'ip link set lo up && "
-        "ip route add broadcast 255.255.255.255 dev lo table local src 127.0.0.1 2>/dev/null; exec \"" +
+        "ip route add broadcast 255.255.255.255 dev lo table local src 127.0.0.1 2>/dev/null; exec "
+        "\"" +
         std::string(self) + "\" --gtest_filter=LanSearch.*' > " + logPath + " 2>&1";
     const int rc = system(cmd.c_str());
     std::ifstream log(logPath);

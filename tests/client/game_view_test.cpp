@@ -53,7 +53,7 @@ TEST_F(GameViewTest, MoveTableGivesDirectionsAndCancelsOppositeKeys) {
   struct Case {
     int f, b, l, r, d;
   };
-  const Case cases[] = {{0, 0, 0, 0, -1}, {1, 0, 0, 0, 0},   {1, 0, 0, 1, 45}, {0, 0, 0, 1, 90},
+  const Case cases[] = {{0, 0, 0, 0, -1},  {1, 0, 0, 0, 0},   {1, 0, 0, 1, 45},  {0, 0, 0, 1, 90},
                         {0, 1, 0, 1, 135}, {0, 1, 0, 0, 180}, {0, 1, 1, 0, 225}, {0, 0, 1, 0, 270},
                         {1, 0, 1, 0, 315}, {1, 1, 0, 0, -1},  {1, 1, 0, 1, 90},  {1, 1, 1, 1, -1}};
   for (const Case& c : cases) EXPECT_EQ(MoveTable[c.f][c.b][c.l][c.r], c.d);
@@ -159,8 +159,8 @@ TEST_F(GameViewTest, RemotePlayersSinkWhenDeadAndReplayShots) {
   const uint32_t tick = ClientTick;
   UpdateRemotePlayers();
   EXPECT_EQ(shooter.State, psAlive);
-  EXPECT_GT(shooter.Cooldown, 0);     // the firing pose shows
-  EXPECT_EQ(shooter.Ammo[1], 5);      // for show only
+  EXPECT_GT(shooter.Cooldown, 0);  // the firing pose shows
+  EXPECT_EQ(shooter.Ammo[1], 5);   // for show only
   EXPECT_EQ(ClientTick, tick + 1);
 }
 

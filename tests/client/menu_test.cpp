@@ -490,6 +490,7 @@ class MenuServerTest : public MenuTest {
     ASSERT_TRUE(OpenSocket(0, true));
     ServerAddress = "127.0.0.1:" + std::to_string(port);
     ResolveServer();
+    ClientHooks.ConnState = [] { return ConnState; };
   }
   void TearDown() override {
     if (ConnState > 0) Disconnect();
@@ -498,9 +499,9 @@ class MenuServerTest : public MenuTest {
     std::filesystem::remove_all(dir, ignored);
     MenuTest::TearDown();
   }
-  // Frames of session and menu until cond holds (at most 300 of about 2 ms).
+  // Frames of session and menu until cond holds (at most 1500 of about 2 ms).
   bool FramesUntil(const std::function<bool()>& cond) {
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 1500; i++) {
       SessionStep();
       Frame();
       if (cond()) return true;
@@ -514,7 +515,13 @@ TEST_F(MenuServerTest, RoomListFillsFromTheServerAndJoinsARoom) {
   Select("Update rooms list");
   Press(SDLK_RETURN);
   EXPECT_EQ(Value("Ping"), "--");
-  ASSERT_TRUE(FramesUntil([] { return RoomList.size() == 2; }));
+  // The server prints its banner before its socket is open, so a first query
+  // can go unheard: ask again now and then, as a user would.
+  int frames = 0;
+  ASSERT_TRUE(FramesUntil([&] {
+    if (++frames % 100 == 0) Press(SDLK_RETURN);
+    return RoomList.size() == 2;
+  }));
   EXPECT_EQ(Value("Server name"), "Menu test");
   EXPECT_NE(Value("Ping"), "--");
 
@@ -524,9 +531,8 @@ TEST_F(MenuServerTest, RoomListFillsFromTheServerAndJoinsARoom) {
   EXPECT_EQ(MenuValues[status + 1], "R - items respawn, W - weapon stay, I - instagib");
   EXPECT_EQ(MenuValues[status + 3], "O - record demos, S - save game results");
   EXPECT_EQ(MenuCaptions[status + 4], RoomHeaderText());
-  EXPECT_EQ(MenuCaptions[RoomRowsStart], Col("1", 3) + Col("Duel hall", 17) +
-                                             Col("sd1.defau", 10) + Col("0/8", 8) +
-                                             Col("0/4", 8) + Col("RW------", 9));
+  EXPECT_EQ(MenuCaptions[RoomRowsStart], Col("1", 3) + Col("Duel hall", 17) + Col("sd1.defau", 10) +
+                                             Col("0/8", 8) + Col("0/4", 8) + Col("RW------", 9));
   EXPECT_EQ(MenuCaptions[RoomRowsStart + 1].substr(0, 19), Col("2", 3) + "Team arena      ");
   EXPECT_EQ(MenuIds[RoomRowsStart + 1], miRoomRow);
 

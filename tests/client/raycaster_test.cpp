@@ -42,8 +42,8 @@ class RaycasterTest : public ::testing::Test {
     CamH = 0.5f;
     MaxCorpses = 128;
     ResizeRaycastBuffers(640, 480);
-    room->CeilingColor.Pixel = Ceiling;
-    room->FloorColor.Pixel = Floor;
+    room->CeilingColor = TColor{0x10, 0x10, 0x10, 0xFF, Ceiling};
+    room->FloorColor = TColor{0x20, 0x20, 0x20, 0xFF, Floor};
     for (char& c : room->Grid) c = ' ';
     Solid(WallTex[0], 64, 64, WallA);
     Solid(WallTexDark[0], 64, 64, WallADark);

@@ -1,5 +1,3 @@
-#include "common/net/client_session.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -18,6 +16,7 @@
 #include "client/message_log.h"
 #include "common/hooks.h"
 #include "common/net/client_discovery.h"
+#include "common/net/client_session.h"
 #include "common/net/packet.h"
 #include "common/sim/maps.h"
 #include "common/sim/world.h"
@@ -201,9 +200,9 @@ TEST_F(SessionTest, SentPositionHistoryKeepsTheLast31ExactPositions) {
   for (int i = 0; i < 40; i++) RememberSentPosition(float(i), float(i) + 0.5f);
   EXPECT_EQ(SentPos, 40 % SentHistory);
   EXPECT_TRUE(WasSentPosition(39, 39.5f));
-  EXPECT_TRUE(WasSentPosition(9, 9.5f));    // the oldest still kept
-  EXPECT_FALSE(WasSentPosition(8, 8.5f));   // overwritten
-  EXPECT_FALSE(WasSentPosition(39, 39.6f)); // compared exactly
+  EXPECT_TRUE(WasSentPosition(9, 9.5f));     // the oldest still kept
+  EXPECT_FALSE(WasSentPosition(8, 8.5f));    // overwritten
+  EXPECT_FALSE(WasSentPosition(39, 39.6f));  // compared exactly
   RememberSentPosition(NAN, NAN);
   EXPECT_FALSE(WasSentPosition(NAN, NAN));
   const uint8_t pos = SentPos;
@@ -389,6 +388,11 @@ TEST_F(SessionTest, NotConnectedMakesAJoinedClientConnectAgain) {
   Join();
   SendMap("sd1.default", DefaultMapText);
   ASSERT_TRUE(MapDownloadDone());
+  // The built-in map is loaded but never written out.
+  EXPECT_EQ(ClientRoom().MapName, "sd1.default");
+  FILE* f = fopen("maps/sd1.default.krvm", "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f) fclose(f);
   server.Drain();
   server.Send({MsgNotConnected});
   ASSERT_TRUE(StepUntil([] { return ConnState == 1; }));

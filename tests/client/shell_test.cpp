@@ -296,6 +296,28 @@ TEST_F(ShellTest, ScreenshotHotKeyWritesTheLetterboxedSize) {
   EXPECT_EQ(room.Log[room.LogPos].Text, fs::path(shots[0]).filename().string() + " saved");
 }
 
+TEST_F(ShellTest, ScreenshotOfATallWindowKeepsToTheTruncatedViewport) {
+  Start();
+  SDL_SetWindowSize(Window, 800, 1000);
+  PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 800, 1000);
+  Frame();
+  ASSERT_EQ(ViewportH, 599);  // one row less than the renderer's own area
+  ClientRoom().MapName.clear();
+  PushKey(SDLK_PRINTSCREEN, true);
+  Frame();
+  std::vector<std::string> shots;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename().string().rfind("KRVScrs_", 0) == 0) shots.push_back(e.path());
+  ASSERT_EQ(shots.size(), 1u);
+  std::string file = fs::path(shots[0]).filename().string();
+  EXPECT_EQ(file.substr(file.find(' ')).find('_'), std::string::npos);  // no name part
+  SDL_Surface* s = IMG_Load(shots[0].c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 800);
+  EXPECT_EQ(s->h, 599);
+  SDL_FreeSurface(s);
+}
+
 TEST_F(ShellTest, ConsoleTakesTheInputAndBlocksTheScreenshotKey) {
   int consoleCalls = 0;
   static int* calls = &consoleCalls;
@@ -355,6 +377,27 @@ TEST_F(ShellTest, MouseMotionTurnsOnlyOnTheGameScreen) {
   SDL_PushEvent(&e);
   Frame();
   EXPECT_FLOAT_EQ(TurnAmount, 40 * 50 * 0.0025f);
+}
+
+TEST(ClientCommandLine, OnlyTheExactNoSoundWordCounts) {
+  struct Case {
+    std::vector<std::string> args;
+    bool noSound;
+  } cases[] = {
+      {{"corvane"}, false},
+      {{"corvane", "-nosound"}, true},
+      {{"corvane", "-port", "5", "-nosound"}, true},
+      {{"corvane", "-NOSOUND"}, false},
+      {{"corvane", "nosound"}, false},
+  };
+  for (const Case& c : cases) {
+    ResetClientState();
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    ScanClientCommandLine(int(argv.size()), argv.data());
+    EXPECT_EQ(NoSound, c.noSound) << c.args.back();
+  }
+  ResetClientState();
 }
 
 // ---- The message log ----

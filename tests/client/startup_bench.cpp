@@ -27,8 +27,11 @@ double StatusMB(const char* key) {
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
+  // Headless by default; SDL_VIDEODRIVER=x11 under Xvfb measures a real window.
+  if (!getenv("SDL_VIDEODRIVER")) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
   // A scratch folder that sees the run folder's pictures and maps, so the
   // config the client writes at shutdown never touches a real one.
   char tmpl[] = "/tmp/corvane_startup_XXXXXX";

@@ -49,7 +49,7 @@ struct TTestClient {
   TUdpClient udp;
   TRoom room;
   uint8_t slot = 0;
-  bool decode = false;
+  bool collectLines = false;  // its log lines go to logLines
   bool fullRate = false;
   int ackOverride = -1;  // >= 0: acknowledge this count instead of the real one
   int updates = 0;
@@ -119,7 +119,7 @@ class ServerRun : public ::testing::Test {
 
   void SendInput(TTestClient& c, uint8_t command = 0, bool move = false, float x = 0, float y = 0) {
     uint8_t flags = c.fullRate ? InputFullRate : 0;
-    uint16_t ack = c.decode ? c.room.LogCount : 0xFFFF;
+    uint16_t ack = c.room.LogCount;
     if (c.ackOverride >= 0) ack = uint16_t(c.ackOverride);
     if (move)
       ComposeInputMove(ack, flags, command, 0, x, y);
@@ -141,9 +141,10 @@ class ServerRun : public ::testing::Test {
     if (!c.watchedLine.empty() &&
         std::search(b.begin(), b.end(), c.watchedLine.begin(), c.watchedLine.end()) != b.end())
       c.offersOfLine++;
-    if (!c.decode) return;
+    // Every client decodes to acknowledge its log count; the Players table is
+    // shared by them, so a test reads it only with one client in the room.
     nettest::LoadReceived(b);
-    TUpdateHooks hooks{nullptr, nullptr, CollectLine, nullptr, nullptr};
+    TUpdateHooks hooks{nullptr, nullptr, c.collectLines ? CollectLine : nullptr, nullptr, nullptr};
     TUpdateResult r = ApplyUpdate(c.room, hooks);
     EXPECT_TRUE(r.complete);
     c.slot = r.ownSlot;
@@ -253,7 +254,7 @@ TEST_F(ServerRun, UpdatesAtThirtyAndSixtyPerSecondWithTheRecipientSlot) {
 
 TEST_F(ServerRun, JoiningSpawningAndPositionsAgainstWalls) {
   TTestClient& c = NewClient();
-  c.decode = true;
+
   ASSERT_EQ(Connect(c, 1, "mover"), MsgAccepted);
   Run(200);
   ASSERT_NE(c.slot, 0);
@@ -277,7 +278,7 @@ TEST_F(ServerRun, JoiningSpawningAndPositionsAgainstWalls) {
 TEST_F(ServerRun, AChatLineIsDeliveredExactlyOnce) {
   TTestClient& speaker = NewClient();
   TTestClient& reader = NewClient();
-  reader.decode = true;
+  reader.collectLines = true;
   ASSERT_EQ(Connect(speaker, 1, "Speaker"), MsgAccepted);
   ASSERT_EQ(Connect(reader, 1, "Reader"), MsgAccepted);
   Run(200);
@@ -294,6 +295,20 @@ TEST_F(ServerRun, AChatLineIsDeliveredExactlyOnce) {
   for (const std::string& line : logLines) seen += line == "Speaker: hello there";
   EXPECT_EQ(seen, 1);
   EXPECT_GT(reader.offersOfLine, 1);  // it was offered again meanwhile
+}
+
+TEST_F(ServerRun, RconPasswordGuessingAtConnectIsThrottled) {
+  for (int i = 0; i < 3; i++) {
+    TTestClient& g = NewClient();
+    ASSERT_EQ(Connect(g, 2, "Guess" + std::to_string(i), "wrong" + std::to_string(i)), MsgAccepted);
+  }
+  TTestClient& late = NewClient();
+  ASSERT_EQ(Connect(late, 2, "LateRight", "pw"), MsgAccepted);
+  Run(100);
+  std::string console = nettest::ConsoleText(server);
+  EXPECT_NE(console.find("rcon: 3 wrong passwords from 127.0.0.1"), std::string::npos) << console;
+  EXPECT_EQ(console.find("LateRight: rcon access granted!"), std::string::npos);
+  EXPECT_EQ(console.find("wrong0"), std::string::npos);  // no password in clear
 }
 
 TEST_F(ServerRun, AVotePasses) {

@@ -44,6 +44,7 @@ const char* const RoomsCfg =
 
 struct TLoadClient {
   nettest::TUdpClient udp;
+  TRoom room;  // its decoded copy, for the log count it acknowledges
   float centreX = 0, centreY = 0, phase = 0;
   long bytes = 0;
   long updates = 0;
@@ -53,7 +54,7 @@ struct TLoadFigures {
   double cpuShare = 0;        // percent of one core
   double bytesPerClient = 0;  // per second
   double updatesPerClient = 0;
-  double alivePerRoom = 0;  // seen in the updates of one client, on average
+  double inGamePerRoom = 0;  // players in the game seen by one client, on average
 };
 
 TLoadFigures RunLoad(bool fullRate) {
@@ -72,20 +73,17 @@ TLoadFigures RunLoad(bool fullRate) {
     nettest::SendComposed(c.udp);
   }
   const uint8_t flags = fullRate ? InputFullRate : 0;
-  TRoom watched;
   long aliveSeen = 0, watchedUpdates = 0;
-  auto watch = [&](const Bytes& b) {
-    nettest::LoadReceived(b);
-    if (!ApplyUpdate(watched, TUpdateHooks{}).complete) return;
+  auto watch = [&](TLoadClient& c) {
     watchedUpdates++;
-    for (const TPlayer& p : Players) aliveSeen += p.Room == &watched && p.State >= psAlive;
+    aliveSeen += c.room.PlayerCount;  // in the game: alive or waiting to respawn
   };
   auto frame = [&](int n, bool count) {
     for (TLoadClient& c : clients) {
       if (fullRate || n % 2 == 0) {
         float a = c.phase + float(n) * 0.03f;
         uint8_t command = n < 30 ? (n == 10 ? 12 : 0) : (n % 20 == 0 ? 13 : 0);
-        ComposeInputMove(0xFFFF, flags, command, a * 57.3f, c.centreX + 1.5f * std::cos(a),
+        ComposeInputMove(c.room.LogCount, flags, command, a * 57.3f, c.centreX + 1.5f * std::cos(a),
                          c.centreY + 1.5f * std::sin(a));
         nettest::SendComposed(c.udp);
       }
@@ -95,10 +93,19 @@ TLoadFigures RunLoad(bool fullRate) {
           b[0] = MsgPong;
           nettest::Send(c.udp, b);
         }
+        if (b[0] == MsgAccepted) {
+          nettest::LoadReceived(b);
+          ApplyRoomInfo(c.room, GetRoomInfo());
+          c.room.LogCount = ReadWord();
+        }
+        if (b[0] == MsgUpdate) {
+          nettest::LoadReceived(b);
+          ApplyUpdate(c.room, TUpdateHooks{});
+        }
         if (!count) continue;
         c.bytes += long(b.size()) + 28;  // with the IP and UDP headers
         c.updates += b[0] == MsgUpdate;
-        if (&c == &clients[0] && b[0] == MsgUpdate) watch(b);
+        if (&c == &clients[0] && b[0] == MsgUpdate) watch(c);
       }
     }
   };
@@ -122,7 +129,7 @@ TLoadFigures RunLoad(bool fullRate) {
     figures.bytesPerClient += double(c.bytes) / elapsed / ClientCount;
     figures.updatesPerClient += double(c.updates) / elapsed / ClientCount;
   }
-  figures.alivePerRoom = watchedUpdates ? double(aliveSeen) / double(watchedUpdates) : 0;
+  figures.inGamePerRoom = watchedUpdates ? double(aliveSeen) / double(watchedUpdates) : 0;
   for (TLoadClient& c : clients) {
     nettest::Send(c.udp, {MsgLeave});
     nettest::CloseClient(c.udp);
@@ -137,7 +144,7 @@ void Report(benchmark::State& state, bool fullRate) {
   state.counters["server_cpu_pct"] = f.cpuShare;
   state.counters["bytes_per_client_s"] = f.bytesPerClient;
   state.counters["updates_per_client_s"] = f.updatesPerClient;
-  state.counters["alive_per_room"] = f.alivePerRoom;
+  state.counters["in_game_per_room"] = f.inGamePerRoom;
 }
 
 void BM_ServerLoad30(benchmark::State& state) {

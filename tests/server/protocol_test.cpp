@@ -222,7 +222,20 @@ TEST_F(NetTest, AcknowledgementMovesTheLogCursor) {
       {uint16_t(count + 3), 0, count},                                  // log was cleared
       {count, count, count},
   };
+  // After 65535 lines the counts wrap around and the rule still holds (count 3).
+  struct Case wrapped[] = {
+      {65530, 65533, 65533},
+      {65530, 2, 2},
+      {65530, 9, 3},
+      {65534, 65500, 65500},
+  };
   for (const Case& k : cases) {
+    Players[slot].LogCursor = k.cursor;
+    AcknowledgeLog(slot, k.ack);
+    EXPECT_EQ(Players[slot].LogCursor, k.expected) << k.cursor << " " << k.ack;
+  }
+  room.LogCount = 3;
+  for (const Case& k : wrapped) {
     Players[slot].LogCursor = k.cursor;
     AcknowledgeLog(slot, k.ack);
     EXPECT_EQ(Players[slot].LogCursor, k.expected) << k.cursor << " " << k.ack;

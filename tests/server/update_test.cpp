@@ -229,6 +229,24 @@ TEST_F(UpdateTest, NewestTwoHundredFiftyOfManyLines) {
   EXPECT_EQ(ReadString(), "l50");
 }
 
+TEST_F(UpdateTest, LogCountsWrapAroundAfter65535Lines) {
+  TRoom& room = Room();
+  room.LogCount = 65533;
+  for (int i = 0; i < 5; i++) RoomMessage(room, 1, "w" + std::to_string(i));
+  ASSERT_EQ(room.LogCount, 2);
+  uint16_t cursor = 65533;
+  BeginPacket();
+  PutLogSection(room, cursor, nullptr);
+  Bytes b = nettest::ComposedBytes();
+  TRoom client;
+  client.LogCount = 65533;
+  SetReceivedData(b.data(), int32_t(b.size()));
+  GetLogSection(client, nullptr, hooks);
+  EXPECT_EQ(client.LogCount, 2);
+  ASSERT_EQ(logged.size(), 5u);
+  EXPECT_EQ(logged[4].second, "w4");
+}
+
 TEST_F(UpdateTest, LongLogBatchesFitTheDatagramAndArriveOnceInOrder) {
   TRoom& room = Room();
   TPlayer& me = simfix::Spawned(room, "me");
