@@ -70,7 +70,7 @@ bool StartPlayback(TRoom& room) {
   std::error_code ec;
   if (!IsSafeBaseName(name) || !fs::is_regular_file(path, ec)) {
     room.DemoWanted = 0;
-    PlaybackEndReason = "missing";
+    PlaybackEndReason = "file not found";
     DemoLine(room, "demo: file don`t exists (" + path + ")");
     room.DemoFileName.clear();
     RebuildMenu();
@@ -199,6 +199,11 @@ bool DemoListEntry(int index, std::string* name, std::string* size) {
 
 void ClientDemoStep() {
   TRoom& room = ClientRoom();
+  // The room belongs to the session or the local game then, never to a demo.
+  if (room.DemoWanted == 2 && (ConnState > 0 || BotmatchRunning)) {
+    ClientStopDemo(room, "", false);
+    room.DemoWanted = 0;
+  }
   // Recording, stopping and the pause before a start are the shared recorder's.
   if (room.DemoWanted != 2 || room.DemoPause > 0 || room.DemoMode == 1) {
     DemoStep(room);

@@ -1,5 +1,8 @@
 #include "client/local_game.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "client/client_main.h"
 #include "client/config.h"
 #include "client/game_view.h"
@@ -18,6 +21,9 @@ namespace {
 // The own player's state seen at its previous tick: a spawn outside the own
 // command (automatic respawn) moves the drawn position to the spawn point.
 uint8_t OwnStateBefore = psFree;
+// Frags of every slot at its previous tick: a rise names the last scorer
+// (the follow-the-killer spectator mode and the HUD read it).
+int16_t FragsBefore[MaxSlots];
 
 uint32_t LocalFlags(const TLocalGameSettings& s) {
   uint32_t flags = 0;
@@ -58,6 +64,7 @@ void ResetClientWorld() {
   OwnSlot = 0;
   ViewSlot = 0;
   OwnStateBefore = psFree;
+  std::fill(std::begin(FragsBefore), std::end(FragsBefore), 0);
 }
 
 void StopLocalGame() {
@@ -108,6 +115,10 @@ void LocalGameTick() {
 
 void LocalPlayerTick(TPlayer& p) {
   SmoothOthers(p, OwnSlot, false, false);
+  if (p.Slot < MaxSlots) {
+    if (p.Frags > FragsBefore[p.Slot]) LastScorerSlot = p.Slot;
+    FragsBefore[p.Slot] = p.Frags;
+  }
   if (p.Slot != OwnSlot) return;
   if (p.State >= psAlive && OwnStateBefore < psAlive) {
     p.DrawX = p.X;

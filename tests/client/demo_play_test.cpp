@@ -456,7 +456,7 @@ TEST_F(DemoPlayTest, TimedemoRunsTheProgramThroughTheDemo) {
   const int missingStatus = WaitExit(missing, 60000);
   if (missingStatus == -1) StopProgram(missing);
   EXPECT_EQ(missingStatus, 1);
-  EXPECT_NE(missing.Output.find("timedemo: gone.krvd: stopped (missing)"), std::string::npos)
+  EXPECT_NE(missing.Output.find("timedemo: gone.krvd: stopped (file not found)"), std::string::npos)
       << missing.Output;
 }
 

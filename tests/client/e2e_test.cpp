@@ -27,18 +27,25 @@
 
 namespace {
 
-const char* const RoomsCfg = "e2e_play_rooms.cfg";
+// One settings file per test process, so parallel runs do not share it.
+std::string RoomsCfg() {
+  return "e2e_play_rooms_" + std::to_string(getpid()) + ".cfg";
+}
 
 void WriteRoomsCfg() {
-  std::ofstream f(std::string(CORVANE_RUN_DIR) + "/" + RoomsCfg);
+  std::ofstream f(std::string(CORVANE_RUN_DIR) + "/" + RoomsCfg());
   f << "servername E2E\nmaxrooms 1\nroom 1\nroomname Bots\nflags RW\ndeathtime 1\n"
        "bot_skill 50\nbots_SS 2\n";
+}
+
+void RemoveRoomsCfg() {
+  remove((std::string(CORVANE_RUN_DIR) + "/" + RoomsCfg()).c_str());
 }
 
 TTestProcess StartServer(uint16_t port, bool advertise) {
   return StartProgram({std::string(CORVANE_RUN_DIR) + "/corvane-server", "-port",
                        std::to_string(port), "-localadvertise", advertise ? "1" : "0", "-roomscfg",
-                       RoomsCfg});
+                       RoomsCfg()});
 }
 
 // One client frame without a window: session, player update, camera.
@@ -95,6 +102,7 @@ class EndToEnd : public ::testing::Test {
     if (ConnState > 0) Disconnect();
     CloseSocket();
     StopProgram(server);
+    RemoveRoomsCfg();
   }
 
   TPlayer& Me() { return Players[OwnSlot]; }
@@ -216,6 +224,7 @@ TEST(LanSearch, FindsAServerOnTheSameMachine) {
   const bool found = RunUntil(400, [] { return !SearchLocalServer && !RoomList.empty(); });
   CloseSocket();
   StopProgram(server);
+  RemoveRoomsCfg();
   ASSERT_TRUE(found);
   EXPECT_EQ(ServerAddress, "127.0.0.1:" + std::to_string(port));
   EXPECT_EQ(ServerInfoName, "E2E");

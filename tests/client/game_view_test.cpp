@@ -216,6 +216,14 @@ TEST_F(GameViewTest, LocalGameJoinsAtOnceWalksAndBotsPlay) {
     for (int s = 1; s < MaxSlots; s++) bots += Players[s].IsBot && Players[s].State >= psDead;
   }
   EXPECT_EQ(bots, 2);
+  // A frag counted in the local game names the last scorer.
+  for (int s = 1; s < MaxSlots; s++)
+    if (Players[s].IsBot && Players[s].State >= psDead) {
+      Players[s].Frags++;
+      LocalPlayerTick(Players[s]);
+      EXPECT_EQ(LastScorerSlot, s);
+      break;
+    }
   // Stopping the game: the next toggle resets the world.
   ToggleLocalGame();
   EXPECT_FALSE(BotmatchRunning);

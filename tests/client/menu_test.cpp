@@ -135,7 +135,7 @@ TEST_F(MenuTest, ListShowsEveryLineWithCurrentValuesAndLocks) {
       {"Multiplayer", "", 253},
       {"Search for local server", "NO", 42},
       {"Server address", "127.0.0.1:35700", 5},
-      {"Ping", "", 51},
+      {"Ping", nullptr, 51},  // the session owns its text
       {"Disconnect", "", 45},
       {"Start botmatch", "", 27},
       {"Map", "sd1.default", 28},
@@ -167,7 +167,9 @@ TEST_F(MenuTest, ListShowsEveryLineWithCurrentValuesAndLocks) {
     SCOPED_TRACE(l.Caption);
     const int i = MenuFind(l.Caption);
     ASSERT_GT(i, last);
-    EXPECT_EQ(MenuValues[i], l.Value);
+    if (l.Value) {
+      EXPECT_EQ(MenuValues[i], l.Value);
+    }
     EXPECT_EQ(MenuIds[i], l.Id);
     last = i;
   }

@@ -7,6 +7,7 @@
 
 #include "client/client_main.h"
 #include "client/config.h"
+#include "client/render/draw.h"
 #include "client/render/video.h"
 
 namespace {
@@ -339,6 +340,44 @@ TEST_F(RaycasterTest, SpriteListHoldsAtMost512Entries) {
   room->DecorCount = 600;
   ComposeView(*room);
   EXPECT_EQ(SpriteList.size(), size_t(MaxFrameSprites));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapOverlay, DrawsWallCellsInGreyAndTheViewDirectionInRed) {
+  ResetWorld();
+  SetupPalette();
+  TRoom& room = ClientRoom();
+  for (char& c : room.Grid) c = ' ';
+  room.Grid[GridIndex(2, 3)] = 'B';
+  room.Grid[GridIndex(4, 3)] = '?';
+  room.Grid[GridIndex(6, 3)] = '#';
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 640, 32, SDL_PIXELFORMAT_RGBA8888);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* saved = Renderer;
+  Renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(Renderer, nullptr);
+  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Renderer);
+  SetCamera(10.5f, 10.5f, 0);
+  DrawMapOverlay();
+  SDL_RenderPresent(Renderer);
+  auto pixel = [&](int x, int y) {
+    return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+  };
+  const uint32_t grey = SDL_MapRGBA(surface->format, 128, 128, 128, 255);
+  const uint32_t black = SDL_MapRGBA(surface->format, 0, 0, 0, 255);
+  EXPECT_EQ(pixel(18, 27), grey);
+  EXPECT_EQ(pixel(26, 35), grey);
+  EXPECT_EQ(pixel(36 + 4, 27 + 4), grey);   // the void cell
+  EXPECT_EQ(pixel(27, 27), black);          // the cell between them is open
+  EXPECT_EQ(pixel(54 + 4, 27 + 4), black);  // '#' is passable
+  EXPECT_EQ(pixel(94 + 4, 94), SDL_MapRGBA(surface->format, ColRed.R, ColRed.G, ColRed.B, 255));
+  SDL_DestroyRenderer(Renderer);
+  Renderer = saved;
+  SDL_FreeSurface(surface);
 }
 
 }  // namespace

@@ -151,7 +151,10 @@ void DemoSeed() {
   room.DemoLogCursor = 0;
   WriteDemoHeader(room, f);
   for (int t = 0; t < 40; t++) {
+    // The room's own demo step would take the file over: tick without it.
+    room.DemoFile = nullptr;
     SimulationTick();
+    room.DemoFile = f;
     if (t == 20) RoomMessage(room, 2, "a line in the middle");
     WriteDemoFrame(room);
   }
