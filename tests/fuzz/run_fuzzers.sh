@@ -21,12 +21,6 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCORVANE_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_seeds $(printf 'fuzz_%s ' "${targets[@]}")
 
-# The working folder of the runs: shipped maps (read by the settings target) and
-# room for the files the decoders may write (maps/, demos/).
-work=$build/work
-mkdir -p "$work/maps" "$work/demos"
-cp "$repo"/data/maps/*.krvm "$work/maps/"
-
 # Seed corpus: the committed seeds, the shipped files, and what the program's own
 # encoders make. The corpus folders keep growing from run to run.
 generated=$build/generated-seeds
@@ -47,6 +41,12 @@ status=0
 for t in "${targets[@]}"; do
   echo "== fuzz_$t: $seconds s"
   log=$build/fuzz_$t.log
+  # A fresh working folder per target: the shipped maps (the settings target scans
+  # them) and room for what the decoders may write (maps saved from demos, demos).
+  work=$build/work/$t
+  rm -rf "$work"
+  mkdir -p "$work/maps" "$work/demos"
+  cp "$repo"/data/maps/*.krvm "$work/maps/"
   if (cd "$work" && "$build/fuzz_$t" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/crashes/$t/" \
         "$build/corpus/$t") >"$log" 2>&1; then
