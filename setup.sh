@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-net-dev libsdl2-image-dev libopenal-dev libopenal1
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool iproute2 procps
+  xvfb xauth xdotool imagemagick iproute2 procps util-linux
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

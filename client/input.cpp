@@ -221,12 +221,11 @@ std::string BindingName(uint8_t action) {
 }
 
 uint8_t MenuKeyPressed() {
-  auto pressed = [](int a) { return ActionState[a] == 1 || ActionState[a] > 30; };
-  if (pressed(acScreenshot)) return acScreenshot;
+  if (RepeatingPress(acScreenshot)) return acScreenshot;
   for (int a = 216; a <= 230; a++)
-    if (pressed(a)) return uint8_t(a);
+    if (RepeatingPress(uint8_t(a))) return uint8_t(a);
   for (int a = 249; a <= 255; a++)
-    if (pressed(a)) return uint8_t(a);
+    if (RepeatingPress(uint8_t(a))) return uint8_t(a);
   return 0;
 }
 

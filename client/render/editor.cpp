@@ -8,6 +8,7 @@
 #include "client/input.h"
 #include "client/render/draw.h"
 #include "client/render/video.h"
+#include "common/sim/maps.h"
 
 char EditGrid[EditSide * EditSide];
 uint16_t EditMapIndex = 0, BrowseMapIndex = 0;
@@ -24,18 +25,10 @@ namespace {
 const char* const ItemChars = "$%(*+0123456789:=";
 const char* const SpawnChars = ".<>@^";
 
-int HexValue(char c) {
-  if (c >= '1' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
-
+// The header colour as the game reads it, with its screen pixel filled in.
 TColor HeaderColor(const char* text) {
-  TColor c;
-  SetColor(c, uint8_t(HexValue(text[0]) * 16 + HexValue(text[1])),
-           uint8_t(HexValue(text[2]) * 16 + HexValue(text[3])),
-           uint8_t(HexValue(text[4]) * 16 + HexValue(text[5])), 255);
+  TColor c = MapHeaderColor(text, false);
+  SetColor(c, c.R, c.G, c.B, 255);
   return c;
 }
 

@@ -10,6 +10,7 @@
 
 #include "client/input.h"
 #include "client/render/video.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -25,12 +26,7 @@ class ConfigTest : public ::testing::Test {
     std::ofstream f("config", std::ios::binary);
     f << text;
   }
-  std::string Read(const std::string& path = "config") {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& path = "config") { return ReadFile(path); }
   TempWorkDir dir_;
 };
 

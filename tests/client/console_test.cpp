@@ -16,6 +16,7 @@
 #include "client/message_log.h"
 #include "client/render/draw.h"
 #include "client/render/video.h"
+#include "client_reset.h"
 #include "common/hooks.h"
 #include "common/net/client_session.h"
 #include "common/net/messages.h"
@@ -27,16 +28,9 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetClientState();
-    ResetInput();
-    ResetConfigDefaults();
-    ResetMessageLog();
-    ResetClientHooks();
-    ResetHooks();
-    ResetWorld();
+    ResetClientShell();
     ResetSession();
     ResetGameView();
-    ResetVideoState();
     ResetConsole();
     InstallConsoleHooks();
     VidW = 800;

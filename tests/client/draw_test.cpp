@@ -13,6 +13,7 @@
 #include "client/client_hooks.h"
 #include "client/render/video.h"
 #include "client/screenshot.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -68,12 +69,6 @@ class DrawTest : public ::testing::Test {
     img.W = img.H = 8;
     img.HalfW = img.HalfH = 4;
     return img;
-  }
-  std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
   }
   TempWorkDir dir_;
   SDL_Surface* target_ = nullptr;

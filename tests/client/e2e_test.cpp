@@ -16,6 +16,7 @@
 #include "client/local_game.h"
 #include "client/message_log.h"
 #include "client/render/raycaster.h"
+#include "client_reset.h"
 #include "common/hooks.h"
 #include "common/net/client_discovery.h"
 #include "common/net/client_session.h"
@@ -68,12 +69,7 @@ bool RunUntil(int maxFrames, const std::function<bool()>& cond) {
 void StartClient(uint16_t socketPort) {
   ASSERT_TRUE(InitNet());
   ASSERT_TRUE(OpenSocket(socketPort, true));
-  ResetWorld();
-  ResetMaps();
-  ResetConfigDefaults();
-  ResetClientState();
-  ResetMessageLog();
-  ResetSession();
+  ResetClientSession();
   ResetGameView();
   ResetInput();
   ResetHooks();

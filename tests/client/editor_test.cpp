@@ -11,6 +11,8 @@
 #include "client/input.h"
 #include "client/render/video.h"
 #include "common/sim/world.h"
+#include "file_text.h"
+#include "temp_dir.h"
 
 namespace {
 class EditorTest : public ::testing::Test {
@@ -110,21 +112,15 @@ TEST_F(EditorTest, BrushCyclingAndPicking) {
 }
 
 TEST_F(EditorTest, SaveDropsTrailingRowsAndLoadsBackIdentical) {
-  char dir[] = "/tmp/corvane-ed-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
+  TempWorkDir dir("corvane-ed");
+  ASSERT_FALSE(dir.Path().empty());
   mkdir("maps", 0755);
   EditorLoadMap(1);
   memset(EditGrid, ' ', sizeof EditGrid);
   for (int c = 0; c < 64; c++) Cell(c, 0) = 'W';  // a full row: no carriage return in memory
   Cell(10, 39) = 'Q';
   ASSERT_TRUE(EditorSaveMap());
-  std::ifstream f("maps/edtest.krvm", std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string file = ss.str();
+  std::string file = ReadFile("maps/edtest.krvm");
   int lines = 0;
   for (size_t p = 0; (p = file.find("\r\n", p)) != std::string::npos; p += 2) lines++;
   EXPECT_EQ(lines, 1 + 40);  // header and rows 0..39
@@ -143,6 +139,4 @@ TEST_F(EditorTest, SaveDropsTrailingRowsAndLoadsBackIdentical) {
 
   Maps[1].Name = "../escape";
   EXPECT_FALSE(EditorSaveMap());
-  EXPECT_EQ(chdir(old), 0);
-  system((std::string("rm -rf ") + dir).c_str());
 }

@@ -8,6 +8,7 @@
 #include "client/local_game.h"
 #include "client/message_log.h"
 #include "client/render/raycaster.h"
+#include "client_reset.h"
 #include "common/hooks.h"
 #include "common/net/client_session.h"
 #include "common/sim/maps.h"
@@ -20,12 +21,7 @@ namespace {
 class GameViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetWorld();
-    ResetMaps();
-    ResetConfigDefaults();
-    ResetClientState();
-    ResetMessageLog();
-    ResetSession();
+    ResetClientSession();
     ResetInput();
     ResetHooks();
     ResetRaycaster();

@@ -18,6 +18,7 @@
 #include "client/render/draw.h"
 #include "client/render/scoreboard.h"
 #include "client/render/video.h"
+#include "client_reset.h"
 #include "common/hooks.h"
 #include "common/net/client_session.h"
 #include "common/sim/world.h"
@@ -33,16 +34,9 @@ void RecordSound(const char* name) {
 class HudTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetClientState();
-    ResetInput();
-    ResetConfigDefaults();
-    ResetMessageLog();
-    ResetClientHooks();
-    ResetHooks();
-    ResetWorld();
+    ResetClientShell();
     ResetSession();
     ResetGameView();
-    ResetVideoState();
     ResetHud();
     InstallHudHooks();
     ClientHooks.PlayListenerSound = RecordSound;

@@ -14,6 +14,7 @@
 #include "client/game_view.h"
 #include "client/local_game.h"
 #include "client/message_log.h"
+#include "client_reset.h"
 #include "common/hooks.h"
 #include "common/net/client_discovery.h"
 #include "common/net/client_session.h"
@@ -128,12 +129,7 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(InitNet());
     ASSERT_TRUE(OpenSocket(0, true));
-    ResetWorld();
-    ResetMaps();
-    ResetConfigDefaults();
-    ResetClientState();
-    ResetMessageLog();
-    ResetSession();
+    ResetClientSession();
     ResetGameView();
     ResetHooks();
     Hooks.isClient = true;

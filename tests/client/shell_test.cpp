@@ -20,31 +20,15 @@
 #include "client/render/video.h"
 #include "client/screenshot.h"
 #include "client/start_screen.h"
+#include "client_reset.h"
 #include "common/hooks.h"
 #include "common/sim/world.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void ResetEverything() {
-  ResetClientState();
-  ResetInput();
-  ResetConfigDefaults();
-  ResetMessageLog();
-  ResetClientHooks();
-  ResetHooks();
-  ResetWorld();
-  ResetVideoState();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 void PushKey(SDL_Keycode key, bool down) {
   SDL_Event e{};
@@ -88,13 +72,13 @@ class ShellTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
-    ResetEverything();
+    ResetClientShell();
     std::error_code ec;
     fs::create_directory_symlink(fs::path(CORVANE_RUN_DIR) / "graphic", "graphic", ec);
   }
   void TearDown() override {
     if (started_) ClientShutdown();
-    ResetEverything();
+    ResetClientShell();
   }
   void Start() {
     char prog[] = "corvane";
@@ -405,11 +389,11 @@ TEST(ClientCommandLine, OnlyTheExactNoSoundWordCounts) {
 class MessageLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEverything();
+    ResetClientShell();
     ClientHooks.PlayListenerSound = [](const char* name) { Sounds() += std::string(name) + ";"; };
     Sounds().clear();
   }
-  void TearDown() override { ResetEverything(); }
+  void TearDown() override { ResetClientShell(); }
   static std::string& Sounds() {
     static std::string s;
     return s;

@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/client_main.h"
 #include "client/config.h"
 #include "client/render/raycaster.h"
+#include "temp_dir.h"
 
 namespace {
 // A mono 16-bit WAV of the given length with a quiet tone.
@@ -47,9 +49,8 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("ALSOFT_DRIVERS", "null", 1);
-    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    work.emplace("corvane-snd");
+    ASSERT_FALSE(work->Path().empty());
     mkdir("sounds", 0755);
     WriteWav("sounds/long.wav", 4.0f);
     NoSound = false;
@@ -63,11 +64,9 @@ class SoundTest : public ::testing::Test {
   }
   void TearDown() override {
     ShutdownSound();
-    EXPECT_EQ(chdir(oldDir), 0);
-    system((std::string("rm -rf ") + dir).c_str());
+    work.reset();
   }
-  char oldDir[4096];
-  char dir[32] = "/tmp/corvane-snd-XXXXXX";
+  std::optional<TempWorkDir> work;
   uint32_t buffer = 0;
 };
 }  // namespace

@@ -27,36 +27,6 @@ inline bool DisplayInUse(int n) {
          access(("/tmp/.X" + s + "-lock").c_str(), F_OK) == 0;
 }
 
-// Tries display numbers from a start that depends on the process id, so two
-// test runs at once rarely race for the same number; false when none came up.
-inline bool StartXvfb(TXvfb& x) {
-  const int first = 60 + int(getpid() % 200);
-  for (int i = 0; i < 40; i++) {
-    const int n = first + i;
-    if (DisplayInUse(n)) continue;
-    x.Proc = StartProgram({"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24",
-                           "-nolisten", "tcp", "-nolisten", "unix", "-nolisten", "local"},
-                          "/tmp");
-    // Listening on nothing but the abstract socket would hide the display from
-    // DisplayInUse; Xvfb still makes the lock file, so the socket is not needed.
-    x.Number = n;
-    for (int waited = 0; waited < 5000; waited += 20) {
-      if (!IsRunning(x.Proc)) break;
-      if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 && waited >= 200)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    StopProgram(x.Proc);
-    x.Number = -1;
-  }
-  return false;
-}
-
-inline void StopXvfb(TXvfb& x) {
-  StopProgram(x.Proc);
-  x.Number = -1;
-}
-
 // Runs an X tool on the display; its exit status (-1: still running after
 // timeoutMs, then killed). Its output goes to out when given.
 inline int RunOnDisplay(const TXvfb& x, const std::vector<std::string>& args,
@@ -78,4 +48,34 @@ inline int RunOnDisplay(const TXvfb& x, const std::vector<std::string>& args,
   collected += p.Output;
   if (out) *out = collected;
   return status;
+}
+
+// Tries display numbers from a start that depends on the process id, so two
+// test runs at once rarely race for the same number; false when none came up.
+inline bool StartXvfb(TXvfb& x) {
+  const int first = 60 + int(getpid() % 200);
+  for (int i = 0; i < 40; i++) {
+    const int n = first + i;
+    if (DisplayInUse(n)) continue;
+    x.Proc = StartProgram({"/usr/bin/Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24",
+                           "-nolisten", "tcp"},
+                          "/tmp");
+    x.Number = n;
+    // Up once a client can talk to it; a server that lost the race for the number exits.
+    for (int waited = 0; waited < 5000; waited += 20) {
+      if (WaitExit(x.Proc, 0) != -1) break;  // reaps it, so no stale pid is signalled
+      if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 &&
+          RunOnDisplay(x, {"xdotool", "getdisplaygeometry"}, nullptr, 2000) == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    StopProgram(x.Proc);
+    x.Number = -1;
+  }
+  return false;
+}
+
+inline void StopXvfb(TXvfb& x) {
+  StopProgram(x.Proc);
+  x.Number = -1;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/net/messages.h"
 #include "common/net/update.h"
 #include "common/sim_fixture.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -63,8 +65,8 @@ void WriteFile(const fs::path& path, const Bytes& b) {
 
 class DemoTest : public ::testing::Test {
  protected:
+  std::optional<TempWorkDir> work;
   fs::path dir;
-  fs::path oldCwd;
   std::vector<std::string> console;
 
   void SetUp() override {
@@ -75,20 +77,16 @@ class DemoTest : public ::testing::Test {
     sink = &console;
     Hooks.Print = [](const std::string& line) { sink->push_back(line); };
     Hooks.RoomLine = [](TRoom&, uint8_t, const std::string& text) { sink->push_back(text); };
-    oldCwd = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("corvane_demo_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    work.emplace("corvane_demo");
+    ASSERT_FALSE(work->Path().empty());
+    dir = work->Path();
     fs::create_directories(dir / "demos");
     fs::create_directories(dir / "maps");
-    fs::current_path(dir);
     DemoFolder = "demos/";
   }
   void TearDown() override {
     for (TRoom& r : Rooms) ResetDemoState(r);
-    fs::current_path(oldCwd);
-    fs::remove_all(dir);
+    work.reset();
     DemoFolder = "demos/";
   }
 

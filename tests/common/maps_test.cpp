@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim_fixture.h"
+#include "temp_dir.h"
 
 using namespace simfix;
 namespace fs = std::filesystem;
@@ -49,22 +51,20 @@ class MapFilesTest : public MapsTest {
  protected:
   void SetUp() override {
     MapsTest::SetUp();
-    oldDir = fs::current_path();
-    char tmpl[] = "/tmp/corvane_maps_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    work.emplace("corvane_maps");
+    ASSERT_FALSE(work->Path().empty());
+    dir = work->Path();
     fs::create_directory(dir / "maps");
-    fs::current_path(dir);
   }
   void TearDown() override {
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
+    work.reset();
     MapsTest::TearDown();
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir / "maps" / name, std::ios::binary) << bytes;
   }
-  fs::path oldDir, dir;
+  std::optional<TempWorkDir> work;
+  fs::path dir;
 };
 
 TEST_F(MapsTest, DefaultMapIsEntryZeroAndLoads) {

@@ -8,12 +8,7 @@
 namespace {
 using Lines = std::vector<std::string>;
 
-void Arm(TPlayer& p, uint8_t weapon, int16_t ammo = 20) {
-  p.Weapons = uint8_t(p.Weapons | Weapons[weapon].Bit);
-  p.Weapon = p.WantedWeapon = weapon;
-  p.Ammo[Weapons[weapon].AmmoType] = ammo;
-  p.Cooldown = 0;
-}
+using arena::Arm;
 
 int ActiveMissiles(const TRoom& room) {
   int n = 0;

@@ -10,6 +10,7 @@
 #include "common/sim/movement.h"
 #include "common/sim/rooms.h"
 #include "common/sim/world.h"
+#include "sim_fixture.h"
 
 namespace arena {
 
@@ -26,9 +27,7 @@ inline TRoom& SetUp(const std::vector<std::string>& rows, uint32_t flags = 0) {
   RoomInit(room);
   room.Number = 0;
   room.Flags = flags;
-  std::vector<std::string> lines{"FCFCFC707070"};
-  lines.insert(lines.end(), rows.begin(), rows.end());
-  LoadMapIntoRoom(room, AddMapFromLines("arena", lines));
+  LoadMapIntoRoom(room, AddMapFromLines("arena", simfix::MapLines(rows)));
   return room;
 }
 
@@ -58,12 +57,14 @@ inline TPlayer& AddPlayer(const std::string& name, float x, float y, float angle
   return p;
 }
 
-// The log lines written after the first `from` lines.
-inline std::vector<std::string> LinesSince(const TRoom& room, uint16_t from) {
-  std::vector<std::string> lines;
-  for (uint32_t n = uint32_t(from) + 1; n <= room.LogCount; n++)
-    lines.push_back(RoomLogLine(room, uint16_t(n)).Text);
-  return lines;
+using simfix::LinesSince;
+
+// Gives p the weapon with ammo for it, selected and ready to fire.
+inline void Arm(TPlayer& p, uint8_t weapon, int16_t ammo = 20) {
+  p.Weapons = uint8_t(p.Weapons | Weapons[weapon].Bit);
+  p.Weapon = p.WantedWeapon = weapon;
+  p.Ammo[Weapons[weapon].AmmoType] = ammo;
+  p.Cooldown = 0;
 }
 
 inline void Ticks(int n) {

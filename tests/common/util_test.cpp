@@ -8,6 +8,8 @@
 #include <fstream>
 #include <limits>
 
+#include "temp_dir.h"
+
 TEST(Conversions, NumbersToTextAndBack) {
   EXPECT_EQ(ByteToStr(0), "0");
   EXPECT_EQ(WordToStr(65535), "65535");
@@ -142,18 +144,12 @@ TEST(Pacer, SixtyPassesTakeOneSecondAndALatePassRestarts) {
 }
 
 TEST(Log, AppendLogWritesLinesWithoutPrefix) {
-  char dir[] = "/tmp/corvane-log-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(dir), 0);
+  TempWorkDir dir("corvane-log");
+  ASSERT_FALSE(dir.Path().empty());
   AppendLog("");
   AppendLog("first");
   AppendLog("second");
   std::ifstream f("out.txt");
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all, "first\nsecond\n");
-  std::remove("out.txt");
-  EXPECT_EQ(chdir(old), 0);
-  rmdir(dir);
 }

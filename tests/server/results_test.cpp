@@ -7,13 +7,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/sim/settings.h"
 #include "common/sim_fixture.h"
+#include "file_text.h"
 #include "server/admin.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +26,8 @@ std::vector<std::string> printed;
 
 class ResultsTest : public ::testing::Test {
  protected:
-  fs::path dir, oldCwd;
+  std::optional<TempWorkDir> work;
+  fs::path dir;
 
   void SetUp() override {
     simfix::ResetAll(9);
@@ -32,18 +36,11 @@ class ResultsTest : public ::testing::Test {
     InstallResultsHook();
     printed.clear();
     Hooks.Print = [](const std::string& line) { printed.push_back(line); };
-    oldCwd = fs::current_path();
-    dir = fs::temp_directory_path() /
-          ("corvane_results_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    work.emplace("corvane_results");
+    ASSERT_FALSE(work->Path().empty());
+    dir = work->Path();
   }
-  void TearDown() override {
-    fs::current_path(oldCwd);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { work.reset(); }
 
   // The one CSV file in the folder, or empty text when there is none.
   std::string OnlyCsv(std::string* name = nullptr) {
@@ -52,10 +49,7 @@ class ResultsTest : public ::testing::Test {
       if (e.path().extension() == ".csv") found.push_back(e.path());
     if (found.size() != 1) return "";
     if (name) *name = found[0].filename().string();
-    std::ifstream in(found[0], std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return ReadFile(found[0]);
   }
   size_t CsvCount() {
     size_t n = 0;

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "common/net/packet.h"
+#include "file_text.h"
+#include "test_process.h"
 
 namespace nettest {
 
@@ -33,18 +35,10 @@ using Bytes = std::vector<uint8_t>;
 // 127.0.0.1 as SDL_net keeps it (first octet in the lowest byte).
 constexpr uint32_t LoopbackHost = 0x0100007F;
 
-// A UDP port that was free a moment ago.
-inline uint16_t FreeUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+// Port, memory and CPU probes shared with the other program-starting tests.
+using ::CpuTicks;
+using ::FreeUdpPort;
+using ::ResidentKb;
 
 // The bytes composed so far in the program's packet buffer.
 inline Bytes ComposedBytes() {
@@ -210,39 +204,10 @@ inline void StopServer(TServerProcess& s, bool keepFolder = false) {
   if (!keepFolder && !s.dir.empty()) std::filesystem::remove_all(s.dir);
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using ::ReadFile;
 
 inline std::string ConsoleText(const TServerProcess& s) {
   return ReadFile(s.dir + "/console.txt");
-}
-
-// Resident memory of a process in kilobytes (0 when unknown).
-inline long ResidentKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-// CPU time (user + system) a process has used, in clock ticks.
-inline long CpuTicks(pid_t pid) {
-  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream in(stat.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && in >> field; i++) {
-    if (i == 14) utime = std::atol(field.c_str());
-    if (i == 15) stime = std::atol(field.c_str());
-  }
-  return utime + stime;
 }
 
 }  // namespace nettest
