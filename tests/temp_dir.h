@@ -1,5 +1,6 @@
-// A fresh working folder for one test: the test runs inside it, and the
-// previous folder is restored and the fresh one removed afterwards.
+// Scratch folders for tests: TempDir is made fresh and removed with all it
+// holds at the end of its scope; TempWorkDir also runs the test inside it and
+// restores the previous working folder first.
 #pragma once
 #include <stdlib.h>
 #include <unistd.h>
@@ -7,25 +8,44 @@
 #include <filesystem>
 #include <string>
 
-class TempWorkDir {
+class TempDir {
  public:
-  explicit TempWorkDir(const std::string& prefix = "corvane_test") {
+  explicit TempDir(const std::string& prefix = "corvane_test") {
     std::string tmpl = "/tmp/" + prefix + "_XXXXXX";
     path_ = mkdtemp(tmpl.data()) ? tmpl : "";
-    old_ = std::filesystem::current_path().string();
-    if (!path_.empty()) std::filesystem::current_path(path_);
   }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // Empty when no folder could be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class TempWorkDir {
+ public:
+  explicit TempWorkDir(const std::string& prefix = "corvane_test")
+      : dir_(prefix), old_(std::filesystem::current_path().string()) {
+    if (!dir_.Path().empty()) std::filesystem::current_path(dir_.Path());
+  }
+  // The old folder comes back before dir_ is removed.
   ~TempWorkDir() {
     std::error_code ec;
     std::filesystem::current_path(old_, ec);
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
   TempWorkDir(const TempWorkDir&) = delete;
   TempWorkDir& operator=(const TempWorkDir&) = delete;
 
   // Empty when no folder could be made (the test then stays where it was).
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return dir_.Path(); }
 
  private:
-  std::string path_, old_;
+  TempDir dir_;
+  std::string old_;
 };

@@ -64,17 +64,25 @@ bool Resolve(T& fn, const char* name) {
 bool LoadOpenAl() {
   al.lib = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!al.lib) return false;
-  bool ok = Resolve(al.OpenDevice, "alcOpenDevice") &
-            Resolve(al.CreateContext, "alcCreateContext") &
-            Resolve(al.MakeContextCurrent, "alcMakeContextCurrent") &
-            Resolve(al.DestroyContext, "alcDestroyContext") &
-            Resolve(al.CloseDevice, "alcCloseDevice") & Resolve(al.GenSources, "alGenSources") &
-            Resolve(al.DeleteSources, "alDeleteSources") & Resolve(al.GenBuffers, "alGenBuffers") &
-            Resolve(al.DeleteBuffers, "alDeleteBuffers") & Resolve(al.BufferData, "alBufferData") &
-            Resolve(al.Sourcef, "alSourcef") & Resolve(al.Sourcefv, "alSourcefv") &
-            Resolve(al.Sourcei, "alSourcei") & Resolve(al.GetSourcei, "alGetSourcei") &
-            Resolve(al.SourcePlay, "alSourcePlay") & Resolve(al.SourceStop, "alSourceStop") &
-            Resolve(al.Listenerfv, "alListenerfv");
+  // Every entry point is looked up, so a missing one shows in a debugger at once.
+  bool ok = true;
+  ok &= Resolve(al.OpenDevice, "alcOpenDevice");
+  ok &= Resolve(al.CreateContext, "alcCreateContext");
+  ok &= Resolve(al.MakeContextCurrent, "alcMakeContextCurrent");
+  ok &= Resolve(al.DestroyContext, "alcDestroyContext");
+  ok &= Resolve(al.CloseDevice, "alcCloseDevice");
+  ok &= Resolve(al.GenSources, "alGenSources");
+  ok &= Resolve(al.DeleteSources, "alDeleteSources");
+  ok &= Resolve(al.GenBuffers, "alGenBuffers");
+  ok &= Resolve(al.DeleteBuffers, "alDeleteBuffers");
+  ok &= Resolve(al.BufferData, "alBufferData");
+  ok &= Resolve(al.Sourcef, "alSourcef");
+  ok &= Resolve(al.Sourcefv, "alSourcefv");
+  ok &= Resolve(al.Sourcei, "alSourcei");
+  ok &= Resolve(al.GetSourcei, "alGetSourcei");
+  ok &= Resolve(al.SourcePlay, "alSourcePlay");
+  ok &= Resolve(al.SourceStop, "alSourceStop");
+  ok &= Resolve(al.Listenerfv, "alListenerfv");
   if (!ok) {
     dlclose(al.lib);
     al.lib = nullptr;
@@ -82,7 +90,9 @@ bool LoadOpenAl() {
   return ok;
 }
 
-bool SoundOff() { return !SoundReady || SoundVolume == 0; }
+bool SoundOff() {
+  return !SoundReady || SoundVolume == 0;
+}
 
 float DistanceToListener(float x, float y) {
   float dx = x - ViewX, dy = y - ViewY;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "client/client_hooks.h"
 #include "client/client_main.h"
@@ -23,6 +24,7 @@
 #include "common/sim/maps.h"
 #include "common/sim/rooms.h"
 #include "common/sim/world.h"
+#include "temp_dir.h"
 #include "test_process.h"
 
 namespace {
@@ -470,14 +472,15 @@ TEST(MenuRoomRows, FieldsSitInTheirColumnsAndAreCut) {
 class MenuServerTest : public MenuTest {
  protected:
   TTestProcess server;
+  std::optional<TempDir> scratch;
   std::string dir;
   uint16_t port = 0;
 
   void SetUp() override {
     MenuTest::SetUp();
-    char tmpl[] = "/tmp/corvane-menu-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    scratch.emplace("corvane-menu");
+    ASSERT_FALSE(scratch->Path().empty());
+    dir = scratch->Path();
     std::ofstream cfg(dir + "/rooms.cfg");
     cfg << "servername Menu test\nmaxrooms 2\n"
         << "room 1\nroomname Duel hall\nmaxclients 8\nmaxplayers 4\nflags RW\n"
@@ -497,8 +500,7 @@ class MenuServerTest : public MenuTest {
   void TearDown() override {
     if (ConnState > 0) Disconnect();
     StopProgram(server);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    scratch.reset();
     MenuTest::TearDown();
   }
   // Frames of session and menu until cond holds (at most 1500 of about 2 ms).

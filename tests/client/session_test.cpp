@@ -401,6 +401,9 @@ TEST_F(SessionTest, NotConnectedMakesAJoinedClientConnectAgain) {
 }
 
 TEST_F(SessionTest, PingAnswersAndMeasures) {
+  // The millisecond clock starts at its first reading; a stamp of 0 means "no probe".
+  SDL_GetTicks();
+  SDL_Delay(5);
   Join();
   server.Drain();
   server.Send(Compose([] { ComposeStamp(MsgPing, 123456); }));

@@ -20,6 +20,7 @@
 #include "common/sim/rooms.h"
 #include "common/sim/weapons.h"
 #include "common/sim/world.h"
+#include "temp_dir.h"
 
 namespace {
 // Largest absolute 16-bit sample in the data chunk of a WAV file; -1 when unreadable.
@@ -42,10 +43,10 @@ int PeakOfWav(const std::string& path) {
 }  // namespace
 
 TEST(SoundWave, FiringInALocalGameIsHeard) {
-  char dir[] = "/tmp/corvane-wave-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string wav = std::string(dir) + "/out.wav";
-  std::string conf = std::string(dir) + "/alsoft.conf";
+  TempDir dir("corvane-wave");
+  ASSERT_FALSE(dir.Path().empty());
+  std::string wav = dir.Path() + "/out.wav";
+  std::string conf = dir.Path() + "/alsoft.conf";
   FILE* c = fopen(conf.c_str(), "w");
   ASSERT_NE(c, nullptr);
   fprintf(c, "[wave]\nfile = %s\n", wav.c_str());
@@ -96,5 +97,4 @@ TEST(SoundWave, FiringInALocalGameIsHeard) {
   setenv("ALSOFT_DRIVERS", "null", 1);
   int peak = PeakOfWav(wav);
   EXPECT_GT(peak, 500) << "the wave file is silent";
-  system((std::string("rm -rf ") + dir).c_str());
 }

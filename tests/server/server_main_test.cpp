@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "temp_dir.h"
 #include "test_process.h"
 
 namespace {
@@ -83,8 +84,9 @@ TEST(ServerProgram, EndsOnSigtermWithStatusZero) {
 }
 
 TEST(ServerProgram, SecondServerOnTheSamePortFailsAndLogsIt) {
-  char dir[] = "/tmp/corvane-srv-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  TempDir scratch("corvane-srv");
+  ASSERT_FALSE(scratch.Path().empty());
+  const std::string& dir = scratch.Path();
   uint16_t port = FreeUdpPort();
   TTestProcess first =
       StartProgram({ServerBinary, "-port", std::to_string(port), "-localadvertise", "0"}, dir);
@@ -97,11 +99,9 @@ TEST(ServerProgram, SecondServerOnTheSamePortFailsAndLogsIt) {
   std::string expected =
       "Corvane 3D (v2.38) UDP port: " + std::to_string(port) + "\nSDLNet_UDP_Open; ";
   EXPECT_EQ(second.Output.substr(0, expected.size()), expected);
-  std::ifstream log(std::string(dir) + "/out.txt");
+  std::ifstream log(dir + "/out.txt");
   std::string line;
   ASSERT_TRUE(std::getline(log, line));
   EXPECT_EQ(line.rfind("SDLNet_UDP_Open\r", 0), 0u);
   StopProgram(first);
-  std::remove((std::string(dir) + "/out.txt").c_str());
-  rmdir(dir);
 }
