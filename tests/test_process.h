@@ -127,17 +127,25 @@ inline long CpuTicks(pid_t pid) {
   return std::stol(fields[11]) + std::stol(fields[12]);
 }
 
-// A UDP port that nobody is bound to right now (best effort).
-inline uint16_t FreeUdpPort() {
+// A UDP socket bound to host on a port the system picks; port is set to that
+// port, or 0 when the socket could not be bound.
+inline int OpenUdpSocket(uint16_t& port, const char* host = "127.0.0.1") {
+  port = 0;
   int fd = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, host, &a.sin_addr);
   socklen_t len = sizeof a;
-  uint16_t port = 0;
   if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
       getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
     port = ntohs(a.sin_port);
+  return fd;
+}
+
+// A UDP port that nobody is bound to right now (best effort).
+inline uint16_t FreeUdpPort() {
+  uint16_t port = 0;
+  int fd = OpenUdpSocket(port);
   if (fd >= 0) close(fd);
   return port;
 }

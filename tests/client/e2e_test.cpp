@@ -24,6 +24,7 @@
 #include "common/sim/maps.h"
 #include "common/sim/movement.h"
 #include "common/sim/world.h"
+#include "file_text.h"
 #include "test_process.h"
 
 namespace {
@@ -199,8 +200,7 @@ TEST(LanSearch, FindsAServerOnTheSameMachine) {
         "\"" +
         std::string(self) + "\" --gtest_filter=LanSearch.*' > " + logPath + " 2>&1";
     const int rc = system(cmd.c_str());
-    std::ifstream log(logPath);
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    std::string text = ReadFile(logPath);
     remove(logPath.c_str());
     if (text.find("unshare failed") != std::string::npos ||
         text.find("Operation not permitted") != std::string::npos)

@@ -21,6 +21,7 @@
 #include "common/net/packet.h"
 #include "common/sim/maps.h"
 #include "common/sim/world.h"
+#include "test_process.h"
 
 namespace {
 
@@ -33,16 +34,7 @@ struct FakeServer {
   sockaddr_in client{};
   bool knowsClient = false;
 
-  FakeServer() {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-  }
+  FakeServer() { fd = OpenUdpSocket(port); }
   ~FakeServer() { close(fd); }
 
   // Next datagram from the client, or empty after timeoutMs.

@@ -103,6 +103,13 @@ class ShellTest : public ::testing::Test {
     for (uint32_t p : px) n += p == c.Pixel;
     return n;
   }
+  // The screenshot files in the working folder.
+  std::vector<std::string> Screenshots() {
+    std::vector<std::string> shots;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().rfind("KRVScrs_", 0) == 0) shots.push_back(e.path());
+    return shots;
+  }
   TempWorkDir dir_;
   bool started_ = false;
 };
@@ -264,9 +271,7 @@ TEST_F(ShellTest, ScreenshotHotKeyWritesTheLetterboxedSize) {
   ClientRoom().MapName = "../dm/1";
   PushKey(SDLK_PRINTSCREEN, true);
   Frame();
-  std::vector<std::string> shots;
-  for (const auto& e : fs::directory_iterator("."))
-    if (e.path().filename().string().rfind("KRVScrs_", 0) == 0) shots.push_back(e.path());
+  std::vector<std::string> shots = Screenshots();
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].find("..", 2), std::string::npos);
   EXPECT_NE(shots[0].find("_dm_1.png"), std::string::npos);
@@ -289,9 +294,7 @@ TEST_F(ShellTest, ScreenshotOfATallWindowKeepsToTheTruncatedViewport) {
   ClientRoom().MapName.clear();
   PushKey(SDLK_PRINTSCREEN, true);
   Frame();
-  std::vector<std::string> shots;
-  for (const auto& e : fs::directory_iterator("."))
-    if (e.path().filename().string().rfind("KRVScrs_", 0) == 0) shots.push_back(e.path());
+  std::vector<std::string> shots = Screenshots();
   ASSERT_EQ(shots.size(), 1u);
   std::string file = fs::path(shots[0]).filename().string();
   EXPECT_EQ(file.substr(file.find(' ')).find('_'), std::string::npos);  // no name part
@@ -316,8 +319,7 @@ TEST_F(ShellTest, ConsoleTakesTheInputAndBlocksTheScreenshotKey) {
   Frame();
   EXPECT_EQ(consoleCalls, 1);
   EXPECT_TRUE(ClientRunning);  // Escape did not reach the start screen
-  for (const auto& e : fs::directory_iterator("."))
-    EXPECT_NE(e.path().filename().string().rfind("KRVScrs_", 0), 0u);
+  EXPECT_EQ(Screenshots(), std::vector<std::string>{});
   PushKey(1105, true);  // Cyrillic io closes it again
   Frame();
   EXPECT_FALSE(ConsoleOpen);

@@ -67,7 +67,7 @@ TEST(SoundWave, FiringInALocalGameIsHeard) {
   ClientMode = cmGame;
   ASSERT_TRUE(InitSound());
   ASSERT_TRUE(SoundReady) << "the wave backend did not open";
-  ASSERT_NE(SampleBuffer[hsGun0 + wpPistol], 0u) << "sounds/ missing in the run folder";
+  ASSERT_NE(SampleBuffer[int(hsGun0) + int(wpPistol)], 0u) << "sounds/ missing in the run folder";
 
   LocalGameSettings = TLocalGameSettings{};
   ResetClientWorld();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "sim_fixture.h"
 #include "temp_dir.h"
 
@@ -297,8 +298,7 @@ TEST_F(MapFilesTest, SavedMapReadsBackTheSame) {
   std::vector<std::string> lines{"123456ABCDEF", std::string(64, 'Q'), "", " a.b", "W"};
   const int index = AddMapFromLines("saved", lines);
   ASSERT_TRUE(SaveMapFile(index));
-  std::ifstream in(dir / "maps" / "saved.krvm", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadFile(dir / "maps" / "saved.krvm");
   EXPECT_EQ(bytes, "123456ABCDEF\n" + std::string(64, 'Q') + "\n\n a.b\nW\n");
   const int again = LoadMapFile("saved.krvm");
   ASSERT_GT(again, index);

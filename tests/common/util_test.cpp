@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 
+#include "file_text.h"
 #include "temp_dir.h"
 
 TEST(Conversions, NumbersToTextAndBack) {
@@ -149,7 +150,5 @@ TEST(Log, AppendLogWritesLinesWithoutPrefix) {
   AppendLog("");
   AppendLog("first");
   AppendLog("second");
-  std::ifstream f("out.txt");
-  std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(all, "first\nsecond\n");
+  EXPECT_EQ(ReadFile("out.txt"), "first\nsecond\n");
 }

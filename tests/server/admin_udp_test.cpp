@@ -25,14 +25,7 @@ namespace {
 nettest::TUdpClient OpenClientFrom(const char* host, uint16_t serverPort) {
   nettest::TUdpClient c = nettest::OpenClient(serverPort);
   close(c.fd);
-  c.fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, host, &a.sin_addr);
-  bind(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(c.fd, reinterpret_cast<sockaddr*>(&a), &len);
-  c.localPort = ntohs(a.sin_port);
+  c.fd = OpenUdpSocket(c.localPort, host);
   return c;
 }
 

@@ -61,14 +61,7 @@ struct TUdpClient {
 
 inline TUdpClient OpenClient(uint16_t serverPort) {
   TUdpClient c;
-  c.fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(c.fd, reinterpret_cast<sockaddr*>(&a), &len);
-  c.localPort = ntohs(a.sin_port);
+  c.fd = OpenUdpSocket(c.localPort);
   int big = 1 << 20;
   setsockopt(c.fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
   c.server.sin_family = AF_INET;
