@@ -276,18 +276,5 @@ std::string ConfigText() {
 }
 
 bool SaveConfig(const std::string& path) {
-  // Written beside the old file and renamed over it, so a crash or a full
-  // disk never leaves a half-written configuration behind.
-  std::string tmp = path + ".tmp";
-  FILE* f = fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  std::string text = ConfigText();
-  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (fflush(f) == 0) && ok;
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileReplacing(path, ConfigText());
 }

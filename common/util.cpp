@@ -216,6 +216,20 @@ uint32_t Fps() {
   return pacer.fps;
 }
 
+bool WriteFileReplacing(const std::string& path, const std::string& data) {
+  std::string temp = path + ".tmp";
+  FILE* f = fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = (fflush(f) == 0) && ok;
+  ok = (fclose(f) == 0) && ok;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
 void AppendLog(const std::string& text) {
   if (text.empty()) return;
   FILE* f = fopen("out.txt", "ab");

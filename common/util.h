@@ -60,6 +60,10 @@ void PacerWait();
 uint32_t FrameDelta();
 uint32_t Fps();
 
+// Writes data beside path and renames it over path, so a crash or a full disk
+// never leaves a half-written file; false (old file untouched) on any failure.
+bool WriteFileReplacing(const std::string& path, const std::string& data);
+
 // Appends one line to out.txt in the working directory (empty text writes nothing).
 void AppendLog(const std::string& text);
 // Console line "context; error", out.txt line "context\rerror", then SDL_ClearError.

@@ -14,6 +14,7 @@
 #include "client/config.h"
 #include "client/render/raycaster.h"
 #include "common/hooks.h"
+#include "common/sim/movement.h"
 #include "common/sim/world.h"
 #include "common/util.h"
 
@@ -95,8 +96,7 @@ bool SoundOff() {
 }
 
 float DistanceToListener(float x, float y) {
-  float dx = x - ViewX, dy = y - ViewY;
-  return std::sqrt(dx * dx + dy * dy);
+  return Dist(ViewX, ViewY, x, y);
 }
 
 bool SourcePlaying(const TSoundSlot& s) {

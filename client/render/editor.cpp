@@ -43,7 +43,9 @@ std::string HeaderText() {
          HexByte(EditFloorColor.R) + HexByte(EditFloorColor.G) + HexByte(EditFloorColor.B);
 }
 
-char& Cell(int c, int r) { return EditGrid[c * EditSide + r]; }
+char& Cell(int c, int r) {
+  return EditGrid[c * EditSide + r];
+}
 
 std::string RowText(int r) {
   std::string row;
@@ -52,7 +54,9 @@ std::string RowText(int r) {
   return end == std::string::npos ? "" : row.substr(0, end + 1);
 }
 
-int MapPixels() { return CellSize * EditSide; }
+int MapPixels() {
+  return CellSize * EditSide;
+}
 
 // Tile picture of a map character, with its mirror flag; null when none.
 const TRCImage* TileImage(char ch, bool& mirror) {
@@ -63,19 +67,33 @@ const TRCImage* TileImage(char ch, bool& mirror) {
   if (ch >= 'a' && ch <= 'z') return &DecorTex[ch - 'a'];
   if (ch >= '0' && ch <= '9') return &ItemTex[ch - '0'];
   switch (ch) {
-    case ':': return &ItemTex[10];
-    case '=': return &ItemTex[11];
-    case '+': return &ItemTex[12];
-    case '%': return &ItemTex[13];
-    case '$': return &ItemTex[14];
-    case '*': return &ItemTex[15];
-    case '(': return &ItemTex[16];
-    case '<': return &SkinTex[0][8];
-    case '>': mirror = true; return &SkinTex[0][8];
-    case '^': return &SkinTex[0][0];
-    case '.': return &SkinTex[0][16];
-    case '@': return &SkinTex[1][5];
-    default: return nullptr;
+    case ':':
+      return &ItemTex[10];
+    case '=':
+      return &ItemTex[11];
+    case '+':
+      return &ItemTex[12];
+    case '%':
+      return &ItemTex[13];
+    case '$':
+      return &ItemTex[14];
+    case '*':
+      return &ItemTex[15];
+    case '(':
+      return &ItemTex[16];
+    case '<':
+      return &SkinTex[0][8];
+    case '>':
+      mirror = true;
+      return &SkinTex[0][8];
+    case '^':
+      return &SkinTex[0][0];
+    case '.':
+      return &SkinTex[0][16];
+    case '@':
+      return &SkinTex[1][5];
+    default:
+      return nullptr;
   }
 }
 
@@ -101,10 +119,14 @@ void DrawTile(int x, int y, int size, const TRCImage* pic, bool mirror, bool hig
 
 char& BrushOfGroup(uint8_t group) {
   switch (group) {
-    case bgWall: return WallBrush;
-    case bgDecor: return DecorBrush;
-    case bgItem: return ItemBrush;
-    default: return SpawnBrush;
+    case bgWall:
+      return WallBrush;
+    case bgDecor:
+      return DecorBrush;
+    case bgItem:
+      return ItemBrush;
+    default:
+      return SpawnBrush;
   }
 }
 
@@ -137,13 +159,19 @@ void ToolbarWheel(int slot, int notch) {
 }
 
 void ToolbarClick(int slot) {
-  if (slot == 0) EditorLoadMap(BrowseMapIndex);
-  else if (slot == 1) EditorSaveMap();
-  else if (slot == 2) ShowGridLines = !ShowGridLines;
-  else if (slot >= 3 && slot <= 6) CurrentBrush = BrushOfGroup(uint8_t(slot - 3));
+  if (slot == 0)
+    EditorLoadMap(BrowseMapIndex);
+  else if (slot == 1)
+    EditorSaveMap();
+  else if (slot == 2)
+    ShowGridLines = !ShowGridLines;
+  else if (slot >= 3 && slot <= 6)
+    CurrentBrush = BrushOfGroup(uint8_t(slot - 3));
 }
 
-bool MouseCellInMap() { return CellX >= 0 && CellX < EditSide && CellY >= 0 && CellY < EditSide; }
+bool MouseCellInMap() {
+  return CellX >= 0 && CellX < EditSide && CellY >= 0 && CellY < EditSide;
+}
 
 void PickCell() {
   char ch = Cell(CellX, CellY);
@@ -162,11 +190,15 @@ void ScrollBy(int dx, int dy) {
 
 void WheelNotches(int16_t state, int notch) {
   if (state <= 0) return;
-  if (ToolSlot >= 0) ToolbarWheel(ToolSlot, notch);
-  else EditorZoom(-notch);
+  if (ToolSlot >= 0)
+    ToolbarWheel(ToolSlot, notch);
+  else
+    EditorZoom(-notch);
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 }  // namespace
 
 uint8_t BrushGroupOf(char c) {
@@ -177,11 +209,16 @@ uint8_t BrushGroupOf(char c) {
 
 bool InBrushGroup(uint8_t group, char c) {
   switch (group) {
-    case bgWall: return c == '?' || (c >= 'A' && c <= 'Z');
-    case bgDecor: return c >= 'a' && c <= 'z';
-    case bgItem: return c != 0 && strchr(ItemChars, c) != nullptr;
-    case bgSpawn: return c != 0 && strchr(SpawnChars, c) != nullptr;
-    default: return false;
+    case bgWall:
+      return c == '?' || (c >= 'A' && c <= 'Z');
+    case bgDecor:
+      return c >= 'a' && c <= 'z';
+    case bgItem:
+      return c != 0 && strchr(ItemChars, c) != nullptr;
+    case bgSpawn:
+      return c != 0 && strchr(SpawnChars, c) != nullptr;
+    default:
+      return false;
   }
 }
 
@@ -249,8 +286,10 @@ std::string EditorMapText(bool fileForm) {
   std::string text = HeaderText() + (fileForm ? "\r\n" : "");
   for (int r = 0; r <= last; r++) {
     std::string row = RowText(r);
-    if (fileForm) text += row + "\r\n";
-    else text += row + (row.size() == EditSide ? "" : "\r");
+    if (fileForm)
+      text += row + "\r\n";
+    else
+      text += row + (row.size() == EditSide ? "" : "\r");
   }
   return text;
 }
@@ -259,18 +298,8 @@ bool EditorSaveMap() {
   if (EditMapIndex >= Maps.size()) return false;
   TMap& map = Maps[EditMapIndex];
   if (!IsSafeBaseName(map.Name)) return false;
-  std::string path = "maps/" + map.Name + ".krvm";
-  std::string temp = path + ".tmp";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  std::string file = EditorMapText(true);
-  bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
-  ok = (fclose(f) == 0) && ok;
   // A failed write leaves the old map file untouched.
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    remove(temp.c_str());
-    return false;
-  }
+  if (!WriteFileReplacing("maps/" + map.Name + ".krvm", EditorMapText(true))) return false;
   std::string memory = EditorMapText(false);
   size_t n = memory.size() < size_t(MapTextSize - 1) ? memory.size() : size_t(MapTextSize - 1);
   memset(map.Text, 0, sizeof map.Text);
@@ -305,7 +334,8 @@ void EditorShift(int dx, int dy) {
   memcpy(old, EditGrid, sizeof old);
   for (int c = 0; c < EditSide; c++)
     for (int r = 0; r < EditSide; r++)
-      Cell(c, r) = old[((c + dx + EditSide) % EditSide) * EditSide + (r + dy + EditSide) % EditSide];
+      Cell(c, r) =
+          old[((c + dx + EditSide) % EditSide) * EditSide + (r + dy + EditSide) % EditSide];
 }
 
 void EditorZoom(int direction) {
@@ -331,8 +361,10 @@ void EditorInput() {
   WheelNotches(ActionState[acEdWheelDown], 1);
   WheelNotches(ActionState[acEdWheelUp], -1);
   if (Held(acEdMouseLeft)) {
-    if (ToolSlot < 0 && MouseCellInMap()) Cell(CellX, CellY) = CurrentBrush;
-    else if (ToolSlot >= 0 && JustPressed(acEdMouseLeft)) ToolbarClick(ToolSlot);
+    if (ToolSlot < 0 && MouseCellInMap())
+      Cell(CellX, CellY) = CurrentBrush;
+    else if (ToolSlot >= 0 && JustPressed(acEdMouseLeft))
+      ToolbarClick(ToolSlot);
   }
   if (Held(acEdMouseRight) && ToolSlot < 0 && MouseCellInMap()) Cell(CellX, CellY) = ' ';
   if (Held(acEdMouseMiddle) && ToolSlot < 0 && MouseCellInMap()) PickCell();
@@ -396,7 +428,9 @@ void DrawToolbar() {
   DrawColorSlots(14, EditFloorColor);
 }
 
-std::string MapNameAt(uint16_t index) { return index < Maps.size() ? Maps[index].Name : ""; }
+std::string MapNameAt(uint16_t index) {
+  return index < Maps.size() ? Maps[index].Name : "";
+}
 }  // namespace
 
 void DrawEditor() {

@@ -7,6 +7,7 @@
 #include "client/config.h"
 #include "client/render/raycaster.h"
 #include "client/render/video.h"
+#include "common/sim/movement.h"
 
 std::vector<TBufSpr*> SpriteList;
 TEffect Effects[EffectSlots];
@@ -142,7 +143,7 @@ bool AddSprite(const TRCImage* img, bool mirror, float scale, float minDist, flo
   if (SpriteList.size() >= MaxFrameSprites || !img) return false;
   const int cx = TruncInt(x), cy = TruncInt(y);
   if (cx < 0 || cx > 65 || cy < 0 || cy > 65 || !Seen[GridIndex(cx, cy)]) return false;
-  const float dist = std::sqrt((x - CamX) * (x - CamX) + (y - CamY) * (y - CamY));
+  const float dist = Dist(CamX, CamY, x, y);
   if (!(dist >= minDist)) return false;
   TBufSpr& s = SpritePool[SpriteList.size()];
   s = TBufSpr{img, x, y, z, dist, scale, -1, mirror};
